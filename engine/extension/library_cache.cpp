@@ -1,0 +1,31 @@
+// The table of loaded optional libraries and plug-ins.
+#include "extension/library_cache.h"
+
+#include "platform/os.h"
+
+namespace vrt {
+
+void* LibraryCache::GetProc(const std::string& path, const char* exportName) {
+  for (const Entry& entry : entries_) {
+    if (entry.path == path) return os::LibrarySymbol(entry.handle, exportName);
+  }
+  if (entries_.size() >= kMaxEntries) return nullptr;
+  // A library that fails to load keeps its entry, so it is tried only once.
+  entries_.push_back({path, os::OpenLibrary(NativeName(path))});
+  return os::LibrarySymbol(entries_.back().handle, exportName);
+}
+
+std::string LibraryCache::NativeName(std::string_view windowsName) {
+  constexpr std::string_view kWindowsExtension = ".dll";
+  if (windowsName.size() < kWindowsExtension.size()) return std::string(windowsName);
+  const std::string_view extension =
+      windowsName.substr(windowsName.size() - kWindowsExtension.size());
+  for (size_t i = 0; i < extension.size(); ++i) {
+    const char c = extension[i];
+    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (lower != kWindowsExtension[i]) return std::string(windowsName);
+  }
+  return std::string(windowsName.substr(0, windowsName.size() - kWindowsExtension.size())) + ".so";
+}
+
+}  // namespace vrt

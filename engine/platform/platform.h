@@ -1,0 +1,140 @@
+// The services the engine needs from the system it runs on. The engine sees
+// only this interface; the SDL implementation drives a real window, the
+// headless one a virtual clock and scripted input. Both are chosen once in
+// main.cpp.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vrt {
+
+// Window messages, numbered as on the system the games were written for, so
+// the window procedure and every "last message" test read like the original.
+namespace msg {
+inline constexpr uint32_t kDestroy = 0x0002;
+inline constexpr uint32_t kPaint = 0x000F;
+inline constexpr uint32_t kClose = 0x0010;
+inline constexpr uint32_t kQuit = 0x0012;
+inline constexpr uint32_t kKeyDown = 0x0100;
+inline constexpr uint32_t kKeyUp = 0x0101;
+inline constexpr uint32_t kChar = 0x0102;
+inline constexpr uint32_t kSysKeyDown = 0x0104;
+inline constexpr uint32_t kSysKeyUp = 0x0105;
+inline constexpr uint32_t kCommand = 0x0111;
+inline constexpr uint32_t kTimer = 0x0113;
+inline constexpr uint32_t kMouseMove = 0x0200;
+inline constexpr uint32_t kLButtonDown = 0x0201;
+inline constexpr uint32_t kLButtonUp = 0x0202;
+inline constexpr uint32_t kRButtonDown = 0x0204;
+inline constexpr uint32_t kRButtonUp = 0x0205;
+inline constexpr uint32_t kMouseWheel = 0x020A;
+inline constexpr uint32_t kUser = 0x0400;
+// Sent by programs started with `winexec` (see README): the first ends the
+// engine's wait for them, the second ends the engine.
+inline constexpr uint32_t kExecDone = 0x040A;
+inline constexpr uint32_t kExecQuit = 0x0414;
+}  // namespace msg
+
+// Which window a message belongs to.
+enum class WindowId : uint8_t { Main, Debug };
+
+struct Message {
+  uint32_t id = 0;
+  uint32_t wParam = 0;  // key code, character, timer id, command id, wheel delta << 16
+  int32_t x = 0, y = 0; // mouse position in game pixels (lParam of mouse messages)
+  WindowId window = WindowId::Main;
+};
+
+enum class BoxButtons : uint8_t { Ok, OkCancel, YesNo };
+enum class BoxIcon : uint8_t { None, Error, Question, Information };
+enum class BoxResult : uint8_t { Ok, Cancel, Yes, No };
+
+// One frame as the engine composes it: 24-bit, bytes blue, green, red, rows
+// bottom-up, each row padded to 4 bytes.
+struct Frame {
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;
+  int Stride() const { return (width * 3 + 3) & ~3; }
+};
+
+// Why a run ends early from inside the platform (the time limit, the end of
+// scripted input, a malformed input script). Thrown by the platform, caught
+// by the host.
+struct PlatformStop {
+  int exitCode;
+  std::string reason;  // written to standard error as "vrt: <reason>"
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  virtual bool Headless() const = 0;
+
+  // Clock: the multimedia clock, milliseconds, 32-bit and wrapping.
+  virtual uint32_t NowMs() = 0;
+  virtual void SleepMs(uint32_t ms) = 0;
+  // Called by the interpreter now and then so that a script that never waits
+  // still meets the time limit (and, headless, moves the clock a little).
+  virtual void Heartbeat() = 0;
+
+  // Desktop.
+  virtual int DesktopBitsPerPixel() = 0;
+  virtual void DesktopSize(int& width, int& height) = 0;
+
+  // The main window: its client area (the game screen) at left, top with the
+  // given size, in desktop coordinates. Created hidden.
+  virtual void CreateMainWindow(int left, int top, int width, int height) = 0;
+  virtual void MoveMainWindow(int left, int top, int width, int height) = 0;
+  virtual void ShowMainWindow() = 0;
+  virtual void DestroyMainWindow() = 0;
+  virtual void SetTitle(const std::string& utf8) = 0;
+  virtual void MainWindowPosition(int& left, int& top) = 0;
+  virtual void Present(const Frame& frame) = 0;
+
+  // Messages. GetMessage takes one message off the queue if there is one.
+  virtual bool PeekMessage(Message& out) = 0;
+  virtual void PostMessage(const Message& m) = 0;
+  // Window timer 1: a kTimer message every periodMs (0 stops it).
+  virtual void SetTimer(uint32_t periodMs) = 0;
+  // The engine now waits for the player (click, button, choice, menu,
+  // dialog). Scripted input uses this to release events held by `idle`, and
+  // ends the run when no events remain.
+  virtual void WaitingForPlayer() = 0;
+
+  // Modal message box. owned: the main window is the owner.
+  virtual BoxResult MessageBox(const std::string& captionUtf8, const std::string& textUtf8,
+                               BoxButtons buttons, BoxIcon icon, bool owned) = 0;
+
+  // The fatal error box (OK button, no icon, owned by the main window). The
+  // default writes "vrt: error box: CAPTION" and the text to standard error;
+  // a windowed platform shows the box as well.
+  virtual void ShowErrorBox(const std::string& captionUtf8, const std::string& textUtf8);
+
+  // The debug window: a trace text and a single-step check box.
+  virtual void OpenDebugWindow(int left, int top) = 0;
+  virtual bool DebugWindowOpen() = 0;
+  virtual void SetDebugText(const std::string& utf8) = 0;
+  virtual bool DebugStepChecked() = 0;
+
+  // Scripted input: `state FILE` events ask the engine for its state dump
+  // through this callback (set by the host once the engine exists).
+  virtual void SetStateProvider(std::function<std::string()> provider) = 0;
+};
+
+// Command-line options shared by both implementations.
+struct PlatformOptions {
+  std::string inputFile;    // --input
+  std::string shotsDir;     // --shots
+  std::string audioOut;     // --audio-out
+  long long maxMs = -1;     // --max-ms, -1 = no limit
+};
+
+std::unique_ptr<Platform> MakeHeadlessPlatform(const PlatformOptions& options);
+std::unique_ptr<Platform> MakeSdlPlatform(const PlatformOptions& options);
+
+}  // namespace vrt

@@ -1,0 +1,641 @@
+// The platform over a real window: SDL2 for the window, clock, input and
+// message boxes, Dear ImGui for the debug window. SDL events become the
+// Windows-like messages the engine's window procedure expects.
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/encoding.h"
+#include "platform/input_script.h"
+#include "platform/platform.h"
+#include "platform/sdl/debug_window.h"
+#include "platform/sdl/sdl_handles.h"
+
+namespace vrt {
+
+namespace {
+
+using sdl::DebugWindow;
+using sdl::RendererPtr;
+using sdl::TexturePtr;
+using sdl::WindowPtr;
+
+constexpr uint32_t kTimerId = 1;
+constexpr int kWheelStep = 120;
+constexpr uint64_t kSleepSliceMs = 10;
+
+struct KeyMapping {
+  SDL_Keycode sdl;
+  uint32_t vk;
+};
+
+// The keys outside the letter, digit and function-key runs.
+constexpr KeyMapping kKeyTable[] = {
+    {SDLK_RETURN, 0x0D}, {SDLK_KP_ENTER, 0x0D},  {SDLK_ESCAPE, 0x1B}, {SDLK_SPACE, 0x20},
+    {SDLK_TAB, 0x09},    {SDLK_BACKSPACE, 0x08}, {SDLK_LEFT, 0x25},   {SDLK_UP, 0x26},
+    {SDLK_RIGHT, 0x27},  {SDLK_DOWN, 0x28},      {SDLK_PAGEUP, 0x21}, {SDLK_PAGEDOWN, 0x22},
+    {SDLK_END, 0x23},    {SDLK_HOME, 0x24},      {SDLK_INSERT, 0x2D}, {SDLK_DELETE, 0x2E},
+    {SDLK_LSHIFT, 0x10}, {SDLK_RSHIFT, 0x10},    {SDLK_LCTRL, 0x11},  {SDLK_RCTRL, 0x11},
+    {SDLK_LALT, 0x12},   {SDLK_RALT, 0x12},
+};
+constexpr uint32_t kVkAlt = 0x12;
+
+// Windows virtual-key code for an SDL key, 0 for keys the engine never sees.
+uint32_t VirtualKey(SDL_Keycode key) {
+  if (key >= SDLK_a && key <= SDLK_z) return 0x41 + (key - SDLK_a);
+  if (key >= SDLK_0 && key <= SDLK_9) return 0x30 + (key - SDLK_0);
+  if (key >= SDLK_F1 && key <= SDLK_F12) return 0x70 + (key - SDLK_F1);
+  for (const KeyMapping& mapping : kKeyTable) {
+    if (mapping.sdl == key) return mapping.vk;
+  }
+  return 0;
+}
+
+// Keys whose press the system's key translation turns into a control
+// character; SDL's text input never reports those.
+uint32_t ControlCharacter(uint32_t vk) {
+  switch (vk) {
+    case 0x0D:
+    case 0x09:
+    case 0x1B:
+    case 0x08:
+      return vk;
+    default:
+      return 0;
+  }
+}
+
+std::string JoinShotPath(const std::string& dir, const std::string& file) {
+  if (dir.empty()) return file;
+  std::filesystem::path path = std::filesystem::path(dir) / file;
+  std::error_code ignored;
+  std::filesystem::create_directories(path.parent_path(), ignored);
+  return path.string();
+}
+
+// SDL_Init and SDL_Quit as one owner: SDL is shut down after every window
+// and renderer member of the platform has been released.
+class SdlSession {
+ public:
+  static std::optional<SdlSession> Start() {
+    // The engine decides what closing the last window means, and the debug
+    // window may be the last one open.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) return std::nullopt;
+    return SdlSession();
+  }
+  SdlSession(SdlSession&& other) noexcept : owner_(std::exchange(other.owner_, false)) {}
+  SdlSession& operator=(SdlSession&&) = delete;
+  ~SdlSession() {
+    if (owner_) SDL_Quit();
+  }
+
+ private:
+  SdlSession() = default;
+  bool owner_ = true;
+};
+
+class SdlPlatform final : public Platform, private InputSink {
+ public:
+  SdlPlatform(SdlSession session, const PlatformOptions& options)
+      : session_(std::move(session)), options_(options), startMs_(SDL_GetTicks64()) {
+    if (!options.inputFile.empty()) {
+      input_.emplace();
+      if (!input_->Load(options.inputFile, inputError_)) {
+        input_.reset();
+        if (inputError_.empty()) inputError_ = "cannot read " + options.inputFile;
+      }
+    }
+  }
+
+  ~SdlPlatform() override {
+    if (SDL_IsTextInputActive()) SDL_StopTextInput();
+  }
+
+  bool Headless() const override { return false; }
+
+  uint32_t NowMs() override { return SDL_GetTicks(); }
+
+  // Sleeps in short slices with the events pumped between them, so the
+  // windows keep answering the window system during a long wait.
+  void SleepMs(uint32_t ms) override {
+    PumpEvents();
+    CheckTimeLimit();
+    if (ms == 0) {
+      SDL_Delay(0);
+      return;
+    }
+    uint64_t end = SDL_GetTicks64() + ms;
+    for (uint64_t now = SDL_GetTicks64(); now < end; now = SDL_GetTicks64()) {
+      SDL_Delay(uint32_t(std::min<uint64_t>(end - now, kSleepSliceMs)));
+      PumpEvents();
+      CheckTimeLimit();
+    }
+  }
+
+  void Heartbeat() override {
+    PumpEvents();
+    CheckTimeLimit();
+  }
+
+  int DesktopBitsPerPixel() override {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 32;
+    int bits = SDL_BITSPERPIXEL(mode.format);
+    // The offscreen and dummy drivers describe no real screen; report the
+    // depth of any ordinary desktop rather than whatever they make up.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string_view name = driver ? driver : "";
+    if (bits < 15 && (name == "offscreen" || name == "dummy")) return 32;
+    return bits > 0 ? bits : 32;
+  }
+
+  void DesktopSize(int& width, int& height) override {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
+      width = 640;
+      height = 480;
+      return;
+    }
+    width = mode.w;
+    height = mode.h;
+  }
+
+  void CreateMainWindow(int left, int top, int width, int height) override {
+    DestroyMainWindow();
+    window_.reset(SDL_CreateWindow(title_.c_str(), left, top, width, height, SDL_WINDOW_HIDDEN));
+    if (!window_) {
+      std::fprintf(stderr, "vrt: cannot create the window: %s\n", SDL_GetError());
+      return;
+    }
+    renderer_ = sdl::MakeRenderer(window_.get());
+    if (!renderer_) {
+      std::fprintf(stderr, "vrt: cannot create a renderer: %s\n", SDL_GetError());
+      window_.reset();
+      return;
+    }
+    mainId_ = SDL_GetWindowID(window_.get());
+    width_ = width;
+    height_ = height;
+    SDL_RenderSetLogicalSize(renderer_.get(), width, height);
+    SDL_StartTextInput();
+    Redraw();
+  }
+
+  void MoveMainWindow(int left, int top, int width, int height) override {
+    if (!window_) return;
+    SDL_SetWindowSize(window_.get(), width, height);
+    SDL_SetWindowPosition(window_.get(), left, top);
+    width_ = width;
+    height_ = height;
+    SDL_RenderSetLogicalSize(renderer_.get(), width, height);
+    Redraw();
+  }
+
+  void ShowMainWindow() override {
+    if (!window_) return;
+    SDL_ShowWindow(window_.get());
+    SDL_RaiseWindow(window_.get());
+    Redraw();
+  }
+
+  void DestroyMainWindow() override {
+    texture_.reset();
+    renderer_.reset();
+    window_.reset();
+    mainId_ = 0;
+  }
+
+  void SetTitle(const std::string& utf8) override {
+    title_ = utf8;
+    if (window_) SDL_SetWindowTitle(window_.get(), title_.c_str());
+  }
+
+  void MainWindowPosition(int& left, int& top) override {
+    left = top = 0;
+    if (window_) SDL_GetWindowPosition(window_.get(), &left, &top);
+  }
+
+  void Present(const Frame& frame) override {
+    lastFrame_ = frame;
+    if (!renderer_ || frame.width <= 0 || frame.height <= 0) return;
+    if (!UploadFrame(frame)) return;
+    Redraw();
+  }
+
+  bool PeekMessage(Message& out) override {
+    CheckTimeLimit();
+    if (!inputError_.empty()) throw PlatformStop{4, "input: " + inputError_};
+    PumpEvents();
+    if (input_) input_->Pump(NowMs(), *this);
+    QueueTimerIfDue();
+    if (queue_.empty()) return false;
+    out = queue_.front();
+    queue_.pop_front();
+    if (out.id == msg::kTimer && out.wParam == kTimerId) timerPending_ = false;
+    return true;
+  }
+
+  void PostMessage(const Message& m) override { queue_.push_back(m); }
+
+  void SetTimer(uint32_t periodMs) override {
+    timerPeriod_ = periodMs;
+    timerDue_ = NowMs() + periodMs;
+  }
+
+  void WaitingForPlayer() override {
+    if (input_) input_->WaitingForPlayer(NowMs(), *this);
+  }
+
+  BoxResult MessageBox(const std::string& captionUtf8, const std::string& textUtf8,
+                       BoxButtons buttons, BoxIcon icon, bool owned) override;
+
+  // Always on standard error, so a log or a CI run keeps it; shown as a box
+  // as well unless input is scripted, where nobody could press its button.
+  void ShowErrorBox(const std::string& captionUtf8, const std::string& textUtf8) override {
+    Platform::ShowErrorBox(captionUtf8, textUtf8);
+    if (input_) return;
+    SDL_ShowSimpleMessageBox(0, captionUtf8.c_str(), textUtf8.c_str(), window_.get());
+  }
+
+  void OpenDebugWindow(int left, int top) override {
+    if (debug_) return;
+    debug_ = std::make_unique<DebugWindow>(left, top);
+    if (!debug_->Ok()) {
+      std::fprintf(stderr, "vrt: cannot open the debug window: %s\n", SDL_GetError());
+      debug_.reset();
+      return;
+    }
+    debug_->SetText(debugText_);
+  }
+
+  bool DebugWindowOpen() override { return debug_ != nullptr; }
+
+  void SetDebugText(const std::string& utf8) override {
+    debugText_ = utf8;
+    if (debug_) {
+      debug_->SetText(utf8);
+      debug_->RenderIfDue(NowMs());
+    }
+  }
+
+  bool DebugStepChecked() override { return debug_ && debug_->StepChecked(); }
+
+  void SetStateProvider(std::function<std::string()> provider) override {
+    stateProvider_ = std::move(provider);
+  }
+
+ private:
+  // Declared first so SDL is shut down after every SDL object below.
+  SdlSession session_;
+  PlatformOptions options_;
+  uint64_t startMs_;
+
+  std::string title_;
+  WindowPtr window_;
+  RendererPtr renderer_;
+  TexturePtr texture_;
+  uint32_t mainId_ = 0;
+  int width_ = 0, height_ = 0;
+  int textureWidth_ = 0, textureHeight_ = 0;
+  Frame lastFrame_;
+
+  std::deque<Message> queue_;
+  int mouseX_ = 0, mouseY_ = 0;
+  uint32_t timerPeriod_ = 0;
+  uint32_t timerDue_ = 0;
+  bool timerPending_ = false;
+
+  std::optional<InputScript> input_;
+  std::string inputError_;
+  std::function<std::string()> stateProvider_;
+
+  std::unique_ptr<DebugWindow> debug_;
+  std::string debugText_;
+
+  void CheckTimeLimit() {
+    if (options_.maxMs < 0) return;
+    if (static_cast<long long>(SDL_GetTicks64() - startMs_) > options_.maxMs) {
+      throw PlatformStop{3, "time limit reached"};
+    }
+  }
+
+  void PumpEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) Translate(event);
+    if (debug_) debug_->RenderIfDue(NowMs());
+  }
+
+  // The window an event is addressed to, 0 for events of no window.
+  static uint32_t EventWindow(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_WINDOWEVENT:
+        return event.window.windowID;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        return event.key.windowID;
+      case SDL_TEXTEDITING:
+        return event.edit.windowID;
+      case SDL_TEXTINPUT:
+        return event.text.windowID;
+      case SDL_MOUSEMOTION:
+        return event.motion.windowID;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        return event.button.windowID;
+      case SDL_MOUSEWHEEL:
+        return event.wheel.windowID;
+      default:
+        return 0;
+    }
+  }
+
+  void Translate(const SDL_Event& event) {
+    if (event.type == SDL_QUIT) {
+      Post(Message{msg::kClose});
+      return;
+    }
+    uint32_t windowId = EventWindow(event);
+    if (debug_ && windowId == debug_->Id()) {
+      if (!debug_->HandleEvent(event)) debug_.reset();
+      return;
+    }
+    if (!window_ || windowId != mainId_) return;
+    switch (event.type) {
+      case SDL_WINDOWEVENT:
+        TranslateWindowEvent(event.window);
+        break;
+      case SDL_MOUSEMOTION:
+        PostMouse(msg::kMouseMove, event.motion.x, event.motion.y);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        TranslateButton(event.button);
+        break;
+      case SDL_MOUSEWHEEL:
+        TranslateWheel(event.wheel);
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        TranslateKey(event.key);
+        break;
+      case SDL_TEXTINPUT:
+        TranslateText(event.text.text);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void TranslateWindowEvent(const SDL_WindowEvent& event) {
+    if (event.event == SDL_WINDOWEVENT_CLOSE) Post(Message{msg::kClose});
+    // The renderer's back buffer may be lost when the window is uncovered.
+    if (event.event == SDL_WINDOWEVENT_EXPOSED) Redraw();
+  }
+
+  // Mouse positions arrive already in game pixels: the renderer's logical
+  // size makes SDL scale the events of its window.
+  void PostMouse(uint32_t id, int x, int y) {
+    mouseX_ = std::clamp(x, 0, std::max(width_ - 1, 0));
+    mouseY_ = std::clamp(y, 0, std::max(height_ - 1, 0));
+    Message m{id};
+    m.x = mouseX_;
+    m.y = mouseY_;
+    Post(m);
+  }
+
+  void TranslateButton(const SDL_MouseButtonEvent& event) {
+    bool down = event.type == SDL_MOUSEBUTTONDOWN;
+    if (event.button == SDL_BUTTON_LEFT) {
+      PostMouse(down ? msg::kLButtonDown : msg::kLButtonUp, event.x, event.y);
+    } else if (event.button == SDL_BUTTON_RIGHT) {
+      PostMouse(down ? msg::kRButtonDown : msg::kRButtonUp, event.x, event.y);
+    }
+  }
+
+  void TranslateWheel(const SDL_MouseWheelEvent& event) {
+    int notches = event.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.y : event.y;
+    if (notches == 0) return;
+    Message m{msg::kMouseWheel};
+    m.wParam = uint32_t(uint16_t(int16_t(notches * kWheelStep))) << 16;
+    m.x = mouseX_;
+    m.y = mouseY_;
+    Post(m);
+  }
+
+  void TranslateKey(const SDL_KeyboardEvent& event) {
+    uint32_t vk = VirtualKey(event.keysym.sym);
+    if (vk == 0) return;
+    bool down = event.type == SDL_KEYDOWN;
+    // With Alt held (and for Alt itself) the system reports "system" keys.
+    bool alt = vk == kVkAlt || (event.keysym.mod & KMOD_ALT) != 0;
+    Message m{alt ? (down ? msg::kSysKeyDown : msg::kSysKeyUp)
+                  : (down ? msg::kKeyDown : msg::kKeyUp)};
+    m.wParam = vk;
+    Post(m);
+    if (down && !alt) {
+      if (uint32_t c = ControlCharacter(vk)) Post(Message{msg::kChar, c});
+    }
+  }
+
+  void TranslateText(const char* utf8) {
+    for (unsigned char byte : Utf8ToSjis(utf8)) Post(Message{msg::kChar, byte});
+  }
+
+  // InputSink: scripted events take the same path as the window's own.
+  void Post(const Message& m) override { queue_.push_back(m); }
+
+  void WriteShot(const std::string& file) override {
+    Frame frame = lastFrame_;
+    if (frame.pixels.empty()) {
+      // Nothing presented yet: the window shows black.
+      frame.width = std::max(width_, 1);
+      frame.height = std::max(height_, 1);
+      frame.pixels.assign(size_t(frame.Stride()) * frame.height, 0);
+    }
+    std::string path = JoinShotPath(options_.shotsDir, file);
+    if (!WritePng(path, frame)) std::fprintf(stderr, "vrt: cannot write %s\n", path.c_str());
+  }
+
+  void WriteState(const std::string& file) override {
+    std::string path = JoinShotPath(options_.shotsDir, file);
+    std::ofstream out(path, std::ios::binary);
+    if (stateProvider_) out << stateProvider_();
+    if (!out) std::fprintf(stderr, "vrt: cannot write %s\n", path.c_str());
+  }
+
+  void QueueTimerIfDue() {
+    if (timerPeriod_ == 0 || timerPending_) return;
+    uint32_t now = NowMs();
+    if (int32_t(now - timerDue_) < 0) return;
+    Post(Message{msg::kTimer, kTimerId});
+    timerPending_ = true;
+    timerDue_ = now + timerPeriod_;
+  }
+
+  bool UploadFrame(const Frame& frame) {
+    if (!texture_ || textureWidth_ != frame.width || textureHeight_ != frame.height) {
+      texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_BGR24,
+                                       SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height));
+      if (!texture_) return false;
+      textureWidth_ = frame.width;
+      textureHeight_ = frame.height;
+    }
+    size_t stride = size_t(frame.Stride());
+    if (frame.pixels.size() < stride * frame.height) return false;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0) return false;
+    auto* dst = static_cast<uint8_t*>(pixels);
+    size_t rowBytes = size_t(frame.width) * 3;
+    // The frame is stored bottom-up; the texture top-down.
+    for (int y = 0; y < frame.height; ++y) {
+      const uint8_t* src = frame.pixels.data() + stride * (frame.height - 1 - y);
+      std::copy(src, src + rowBytes, dst + size_t(pitch) * y);
+    }
+    SDL_UnlockTexture(texture_.get());
+    return true;
+  }
+
+  // Shows the last frame presented, or black before the first.
+  void Redraw() {
+    if (!renderer_) return;
+    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+    SDL_RenderClear(renderer_.get());
+    if (texture_) {
+      SDL_Rect dst{0, 0, textureWidth_, textureHeight_};
+      SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
+    }
+    SDL_RenderPresent(renderer_.get());
+  }
+
+  BoxResult ScriptedMessageBox(const std::string& caption, const std::string& text,
+                               BoxButtons buttons);
+};
+
+const char* AnswerWord(BoxResult result) {
+  switch (result) {
+    case BoxResult::Ok:
+      return "ok";
+    case BoxResult::Cancel:
+      return "cancel";
+    case BoxResult::Yes:
+      return "yes";
+    case BoxResult::No:
+      return "no";
+  }
+  return "ok";
+}
+
+// The button a scripted answer presses, or nothing when the box has no such
+// button. `close` is the title bar's close box, which only boxes with a
+// cancel button (or a lone OK) offer.
+std::optional<BoxResult> ButtonForAnswer(BoxButtons buttons, std::string word) {
+  for (char& c : word) {
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  }
+  switch (buttons) {
+    case BoxButtons::Ok:
+      if (word == "ok" || word == "close") return BoxResult::Ok;
+      break;
+    case BoxButtons::OkCancel:
+      if (word == "ok") return BoxResult::Ok;
+      if (word == "cancel" || word == "close") return BoxResult::Cancel;
+      break;
+    case BoxButtons::YesNo:
+      if (word == "yes") return BoxResult::Yes;
+      if (word == "no") return BoxResult::No;
+      break;
+  }
+  return std::nullopt;
+}
+
+BoxResult SdlPlatform::ScriptedMessageBox(const std::string& caption, const std::string& text,
+                                          BoxButtons buttons) {
+  std::fprintf(stderr, "vrt: message box: %s\n%s\n", caption.c_str(), text.c_str());
+  InputEvent answer = input_->TakeAnswer(NowMs(), *this);
+  std::optional<BoxResult> result;
+  if (!answer.quoted) result = ButtonForAnswer(buttons, answer.text);
+  if (!result) {
+    throw PlatformStop{4, "input: answer '" + answer.text + "' does not fit the message box"};
+  }
+  std::fprintf(stderr, "vrt: answered: %s\n", answer.text.c_str());
+  return *result;
+}
+
+struct BoxLayout {
+  std::vector<SDL_MessageBoxButtonData> buttons;
+  BoxResult fallback;  // the safe choice when no box can be shown
+};
+
+BoxLayout LayoutFor(BoxButtons buttons) {
+  constexpr uint32_t kReturn = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+  constexpr uint32_t kEscape = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+  switch (buttons) {
+    case BoxButtons::OkCancel:
+      return {{{kReturn, int(BoxResult::Ok), "OK"}, {kEscape, int(BoxResult::Cancel), "Cancel"}},
+              BoxResult::Cancel};
+    case BoxButtons::YesNo:
+      return {{{kReturn, int(BoxResult::Yes), "Yes"}, {kEscape, int(BoxResult::No), "No"}},
+              BoxResult::No};
+    case BoxButtons::Ok:
+      break;
+  }
+  return {{{kReturn | kEscape, int(BoxResult::Ok), "OK"}}, BoxResult::Ok};
+}
+
+uint32_t BoxFlags(BoxIcon icon) {
+  switch (icon) {
+    case BoxIcon::Error:
+      return SDL_MESSAGEBOX_ERROR;
+    case BoxIcon::Information:
+    case BoxIcon::Question:
+    case BoxIcon::None:
+      break;
+  }
+  return SDL_MESSAGEBOX_INFORMATION;
+}
+
+BoxResult SdlPlatform::MessageBox(const std::string& captionUtf8, const std::string& textUtf8,
+                                  BoxButtons buttons, BoxIcon icon, bool owned) {
+  if (input_) return ScriptedMessageBox(captionUtf8, textUtf8, buttons);
+  BoxLayout layout = LayoutFor(buttons);
+  SDL_MessageBoxData data{};
+  data.flags = BoxFlags(icon);
+  data.window = owned ? window_.get() : nullptr;
+  data.title = captionUtf8.c_str();
+  data.message = textUtf8.c_str();
+  data.numbuttons = int(layout.buttons.size());
+  data.buttons = layout.buttons.data();
+  int pressed = -1;
+  if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+    std::fprintf(stderr, "vrt: message box: %s\n%s\n", captionUtf8.c_str(), textUtf8.c_str());
+    std::fprintf(stderr, "vrt: the message box cannot be shown (%s); answered: %s\n",
+                 SDL_GetError(), AnswerWord(layout.fallback));
+    return layout.fallback;
+  }
+  // Closing the box without a button counts as its Escape button.
+  if (pressed < 0) return layout.fallback;
+  return static_cast<BoxResult>(pressed);
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> MakeSdlPlatform(const PlatformOptions& options) {
+  std::optional<SdlSession> session = SdlSession::Start();
+  if (!session) return nullptr;
+  return std::make_unique<SdlPlatform>(std::move(*session), options);
+}
+
+}  // namespace vrt

@@ -1,0 +1,7 @@
+#include "script/commands.h"
+
+namespace vrt {
+
+std::span<const CommandRow> ControlCommands() { return {}; }
+
+}  // namespace vrt

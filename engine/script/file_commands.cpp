@@ -1,0 +1,7 @@
+#include "script/commands.h"
+
+namespace vrt {
+
+std::span<const CommandRow> FileCommands() { return {}; }
+
+}  // namespace vrt

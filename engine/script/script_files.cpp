@@ -1,0 +1,202 @@
+#include "script/script_files.h"
+
+#include <cstring>
+
+#include "host/engine.h"
+#include "host/errors.h"
+#include "script/readers.h"
+#include "storage/name_log.h"
+
+namespace vrt {
+namespace {
+
+// Bytes as the C runtime's text mode delivers them: CR LF becomes LF, a 0x1A
+// byte ends the text. A lone CR stays.
+void AppendTextMode(std::string& out, std::string_view bytes) {
+  const size_t n = bytes.size();
+  for (size_t i = 0; i < n; ++i) {
+    char c = bytes[i];
+    if (c == '\x1A') return;
+    if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') continue;
+    out += c;
+  }
+}
+
+long long SizeOf(Engine& e, const std::string& name) {
+  auto path = e.files.Resolve(name);
+  return path ? storage::FileSize(*path) : -1;
+}
+
+bool ReadNamed(Engine& e, const std::string& name, std::string& out) {
+  auto path = e.files.Resolve(name);
+  return path && storage::ReadWholeFile(*path, out);
+}
+
+void LoadTextFiles(Engine& e) {
+  ScriptState& s = e.script;
+  long long total = 0;
+  for (int i = 0; i < 100; ++i) {
+    total += std::max(0LL, SizeOf(e, std::to_string(i) + ".txt"));
+    if (i < 10) total += std::max(0LL, SizeOf(e, "0" + std::to_string(i) + ".txt"));
+  }
+  std::string& text = s.scriptText;
+  text.clear();
+  text.reserve(total + 2048);
+  std::string bytes;
+  for (int i = 0; i < 100; ++i) {
+    bool read = ReadNamed(e, std::to_string(i) + ".txt", bytes);
+    if (!read && i < 10) read = ReadNamed(e, "0" + std::to_string(i) + ".txt", bytes);
+    if (read) AppendTextMode(text, bytes);
+    s.fileEnds[i] = static_cast<int>(text.size());
+    text += '\n';
+  }
+  s.execScratchOffset = static_cast<int>(total + 512);
+  s.fromTextFiles = true;
+}
+
+void LoadCompiled(Engine& e, const std::string& name, unsigned char key) {
+  ScriptState& s = e.script;
+  std::string bytes;
+  ReadNamed(e, name, bytes);
+  s.fileEnds[99] = 0xFFFFFF;
+  std::string& text = s.scriptText;
+  text.resize(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i)
+    text[i] = static_cast<char>(static_cast<unsigned char>(bytes[i]) ^ key);
+  text += '\n';
+  s.execScratchOffset = static_cast<int>(bytes.size() + 512);
+}
+
+bool StartsWith(const std::string& text, size_t at, std::string_view prefix) {
+  return text.size() >= at + prefix.size() && text.compare(at, prefix.size(), prefix) == 0;
+}
+
+FirstLineResult ApplyFirstLine(Engine& e) {
+  FirstLineResult r;
+  const std::string& t = e.script.scriptText;
+  struct Mode {
+    std::string_view tag;
+    int w, h;
+  };
+  static constexpr Mode kModes[] = {{";mode800", 800, 600}, {";mode400", 400, 300}, {";mode320", 320, 240}};
+  for (const Mode& m : kModes) {
+    if (StartsWith(t, 0, m.tag)) {
+      e.host.screenWidth = m.w;
+      e.host.screenHeight = m.h;
+      r.screenChanged = true;
+      break;
+    }
+  }
+  long long border = -1;
+  bool set = false;
+  if (StartsWith(t, 0, ";value")) {
+    border = AtoiBytes(std::string_view(t).substr(6, 32));
+    set = true;
+  } else if (e.host.screenWidth != 640 && StartsWith(t, 8, ",value")) {
+    border = AtoiBytes(std::string_view(t).substr(14, 32));
+    set = true;
+  }
+  if (set) {
+    if (border > 4094) {
+      r.borderTooLarge = true;
+    } else {
+      // A negative border would make variables below zero "global"; the
+      // nearest meaningful reading is that every variable is global.
+      e.script.globalBorder = static_cast<int>(std::max(0LL, border));
+    }
+  }
+  return r;
+}
+
+}  // namespace
+
+FirstLineResult LoadScript(Engine& e) {
+  ScriptState& s = e.script;
+  s.fileEnds.fill(0);
+  s.fromTextFiles = false;
+  s.scriptText.clear();
+  s.scriptPos = 0;
+  if (e.files.Resolve("0.txt") || e.files.Resolve("00.txt")) {
+    LoadTextFiles(e);
+  } else if (e.files.Resolve("vtcode.zat")) {
+    LoadCompiled(e, "vtcode.zat", kZatKey);
+  } else if (e.files.Resolve("vtcode.dat")) {
+    LoadCompiled(e, "vtcode.dat", kDatKey);
+  } else {
+    LoadTextFiles(e);
+  }
+  s.scriptLength = static_cast<int>(s.scriptText.size());
+  // The final NUL, then the spare area for a command handed in from outside.
+  size_t spare = std::max<size_t>(s.scriptLength + 2048, s.execScratchOffset + 1536);
+  s.scriptText.resize(spare, '\0');
+  return ApplyFirstLine(e);
+}
+
+void BuildLabelTable(Engine& e) {
+  ScriptState& s = e.script;
+  s.labels.clear();
+  s.labelIndex.clear();
+  const char* text = s.scriptText.data();
+  int& pos = s.scriptPos;
+  pos = 0;
+  std::string name;
+  for (;;) {
+    char c = text[pos];
+    if (c == ' ' || c == '\t' || c == '\n') {
+      ++pos;
+    } else if (c == '\0') {
+      break;
+    } else if (c == '*') {
+      ++pos;
+      ReadToken(e, name);
+      if (s.labelIndex.count(name)) Fail(e, "エラー", "ラベル*%sの多重定義です。", {name});
+      if (static_cast<int>(s.labels.size()) >= kMaxLabels)
+        Fail(e, "エラー", "ラベルの数が多すぎます。(最大%d)", {std::to_string(kMaxLabels)});
+      while (text[pos] == ' ' || text[pos] == '\t') ++pos;
+      if (text[pos] == '\n') ++pos;
+      s.labelIndex.emplace(name, static_cast<int>(s.labels.size()));
+      s.labels.push_back(Label{pos, name});
+    } else {
+      const void* lf = std::memchr(text + pos, '\n', s.scriptLength - pos);
+      pos = lf ? static_cast<int>(static_cast<const char*>(lf) - text) : s.scriptLength;
+    }
+  }
+  pos = 0;
+}
+
+int FindLabel(const Engine& e, std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  auto it = e.script.labelIndex.find(lower);
+  return it == e.script.labelIndex.end() ? -1 : e.script.labels[it->second].offset;
+}
+
+void GotoLabel(Engine& e, std::string_view name) {
+  int offset = FindLabel(e, name);
+  if (offset < 0) Fail(e, "ラベルエラー", "ラベル*%sは存在しません", {name});
+  e.script.scriptPos = offset;
+  LogAdd(e.storage.labelLog, name);
+}
+
+FileLine OffsetToFileLine(const Engine& e, int offset) {
+  const ScriptState& s = e.script;
+  int file = 0, lfCount = 0, base = 0;
+  const char* text = s.scriptText.data();
+  int end = std::min<int>(offset, static_cast<int>(s.scriptText.size()));
+  for (int k = 0; k < end; ++k) {
+    if (file < 99 && s.fileEnds[file] < k) {
+      ++file;
+      base = lfCount;
+    }
+    if (text[k] == '\n') ++lfCount;
+  }
+  return FileLine{file, lfCount - base + 1};
+}
+
+std::string ScriptFileName(Engine& e, int file) {
+  std::string plain = std::to_string(file) + ".txt";
+  return e.files.Resolve(plain) ? plain : "0" + plain;
+}
+
+}  // namespace vrt

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the engine and runs every test: the normal build, then the same
+# suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+# VRT_SKIP_SANITIZE=1 skips the second build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+build_and_test() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@"
+  cmake --build "$dir" -j "$jobs"
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300)
+}
+
+build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+if [ "${VRT_SKIP_SANITIZE:-0}" != 1 ]; then
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DVRT_SANITIZE=ON -DVRT_BENCH=OFF
+fi

@@ -1,0 +1,83 @@
+// The vrt program end to end: command line, headless runs, the state dump,
+// error boxes on standard error, scripted input, the window backend.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/encoding.h"
+#include "platform/os.h"
+#include "support/game_fixture.h"
+
+namespace vrt::test {
+namespace {
+
+std::string Sjis(const std::string& utf8) { return Utf8ToSjis(utf8); }
+
+TEST(VrtProgram, RunsAGameToItsEndAndDumpsState) {
+  GameDir dir;
+  dir.Write("0.txt", Sjis(";value100\n"
+                          "*define\n"
+                          "game\n"
+                          "*start\n"
+                          "end\n"));
+  Process p = RunVrt({"--headless", "--shots", dir.path(), "--state-on-exit", "end.txt", dir.path()});
+  EXPECT_EQ(p.exitCode, 0) << p.err;
+  EXPECT_EQ(p.err, "");
+  EXPECT_EQ(dir.Read("end.txt"), "pos 0.txt 5\nstack 0\n");
+}
+
+TEST(VrtProgram, ErrorBoxOnStandardError) {
+  GameDir dir;
+  dir.Write("0.txt", Sjis("*define\ngame\n*start\n;a\nbogus 1\n"));
+  Process p = RunVrt({"--headless", "--shots", dir.path(), "--state-on-exit", "s.txt", dir.path()});
+  EXPECT_EQ(p.exitCode, 0);
+  EXPECT_EQ(p.err,
+            "vrt: error box: 構文エラー\n"
+            "不正な命令\"bogus\"です。\n\n0.txt line:5\n\n|*start\n|;a\n>bogus \n");
+  EXPECT_EQ(dir.Read("s.txt"), "pos 0.txt 5\nstack 0\n");
+}
+
+TEST(VrtProgram, TimeLimit) {
+  GameDir dir;
+  // Every engine cycle waits half a second before the game starts again.
+  dir.Write("0.txt", "*define\ngame\n*start\ndefinereset\n");
+  Process p = RunVrt({"--headless", "--max-ms", "2000", dir.path()});
+  EXPECT_EQ(p.exitCode, 3);
+  EXPECT_EQ(p.err, "vrt: time limit reached\n");
+}
+
+TEST(VrtProgram, SecondInstanceIsRefused) {
+  GameDir dir;
+  dir.Write("0.txt", "*define\ngame\n*start\nend\n");
+  std::string runtime = dir.path() + "/run";
+  std::filesystem::create_directories(runtime);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  auto held = os::InstanceLock::Acquire("VivevAzur2");
+  unsetenv("XDG_RUNTIME_DIR");
+  ASSERT_TRUE(held);
+  dir.Write("in.txt", "answer ok\n");
+  Process p = RunVrt({"--headless", "--input", dir.path() + "/in.txt", dir.path()},
+                     {{"XDG_RUNTIME_DIR", runtime}});
+  EXPECT_EQ(p.exitCode, 0);
+  EXPECT_EQ(p.err,
+            "vrt: message box: 起動エラー\n同時に二つ実行しないでください\nvrt: answered: ok\n");
+}
+
+TEST(VrtProgram, CommandLineErrors) {
+  EXPECT_EQ(RunVrt({"--bogus"}).exitCode, 2);
+  EXPECT_EQ(RunVrt({"--max-ms"}).exitCode, 2);
+  EXPECT_EQ(RunVrt({"--headless", "/nonexistent/game/folder"}).exitCode, 2);
+}
+
+TEST(VrtProgram, OpensARealWindowWithTheOffscreenDriver) {
+  GameDir dir;
+  dir.Write("0.txt", ";mode320\n*define\ngame\n*start\nend\n");
+  Process p = RunVrt({"--state-on-exit", "s.txt", "--shots", dir.path(), dir.path()},
+                     {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}});
+  EXPECT_EQ(p.exitCode, 0) << p.err;
+  EXPECT_EQ(dir.Read("s.txt"), "pos 0.txt 5\nstack 0\n");
+}
+
+}  // namespace
+}  // namespace vrt::test

@@ -1,0 +1,63 @@
+// Runs small games for tests: in-process (an Engine on the headless
+// platform, inspected after the run) or as the vrt program.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/engine.h"
+#include "platform/platform.h"
+
+namespace vrt::test {
+
+// A temporary game folder, removed with the object. Files are written with
+// the given bytes (script text is Shift-JIS bytes; use Sj() for Japanese).
+class GameDir {
+ public:
+  GameDir();
+  ~GameDir();
+  GameDir(const GameDir&) = delete;
+  GameDir& operator=(const GameDir&) = delete;
+  void Write(const std::string& name, const std::string& bytes);
+  std::string Read(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The outcome of an in-process run.
+struct GameRun {
+  std::unique_ptr<Platform> platform;
+  std::unique_ptr<Engine> engine;
+  int exitCode = 0;
+  bool errorBox = false;
+  std::string caption;  // UTF-8
+  std::string text;     // UTF-8
+  std::string stopReason;
+
+  int32_t Num(int n) const { return engine->script.numVars[n]; }
+  std::string Str(int n) const;  // UTF-8 of string variable n
+};
+
+// Runs the game in `dir` with the headless platform until it ends (end
+// command, error box, input ended, time limit). `input` is the text of an
+// input script (may be empty). The working folder is restored afterwards.
+GameRun RunGame(const GameDir& dir, const std::string& input = "", long long maxMs = 600000);
+
+// Convenience: a game made of one script file "0.txt" with the given text
+// (UTF-8, converted to Shift-JIS).
+GameRun RunScript(const std::string& scriptUtf8, const std::string& input = "",
+              long long maxMs = 600000);
+
+// Runs the vrt program with arguments; captures exit code, stdout, stderr.
+struct Process {
+  int exitCode = -1;
+  std::string out, err;
+};
+Process RunVrt(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {});
+
+}  // namespace vrt::test
