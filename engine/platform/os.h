@@ -48,8 +48,10 @@ void* LibrarySymbol(void* library, const char* name);
 // quote.
 std::vector<std::string> SplitCommandLine(const std::string& commandLine);
 
-// A started program. Its notification pipe's write end is passed to the child
-// in the environment variable VRT_NOTIFY_FD; the child writes message numbers
+// A started program. Its notification pipe's write end is the child's
+// descriptor 3, named in the environment variable VRT_NOTIFY_FD (so that a
+// shell script can write `echo 1034 >&$VRT_NOTIFY_FD`); the child writes
+// message numbers
 // (decimal, one per line, e.g. "1034\n" for 0x040A) to report back.
 class ChildProcess {
  public:
@@ -67,6 +69,7 @@ class ChildProcess {
   // Waits up to timeoutMs of real time for the notification pipe: true when
   // data can be read or every writer has closed it. Once the pipe is closed
   // it just waits the time and returns false.
+  bool WaitForActivity(int timeoutMs);
 
  private:
   ChildProcess() = default;

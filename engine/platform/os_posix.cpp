@@ -92,15 +92,16 @@ class SpawnFileActions {
 };
 
 // Starts a program searched in PATH, without a shell. -1 when it cannot be
-// started. `keepFd` (if not -1) is passed open to the child even though it is
-// close-on-exec in this process, so no other program started concurrently
-// inherits it.
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int keepFd) {
+// started. `keepFd` (if not -1) is passed open to the child as descriptor
+// `childFd` even though it is close-on-exec in this process, so no other
+// program started concurrently inherits it.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int keepFd,
+            int childFd) {
   if (argv.empty() || argv[0].empty()) return -1;
   SpawnFileActions actions;
   if (!actions.ok()) return -1;
-  // dup2 onto itself clears close-on-exec in the child only.
-  if (keepFd >= 0 && posix_spawn_file_actions_adddup2(actions.get(), keepFd, keepFd) != 0) {
+  // dup2 clears close-on-exec on the copy, in the child only.
+  if (keepFd >= 0 && posix_spawn_file_actions_adddup2(actions.get(), keepFd, childFd) != 0) {
     return -1;
   }
   CStringArray args(argv);
@@ -288,8 +289,12 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::vector<std::string>
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return nullptr;
   const int readFd = fds[0], writeFd = fds[1];
-  const auto env = EnvironmentWith(std::string(kNotifyVariable) + "=" + std::to_string(writeFd));
-  const pid_t pid = Spawn(argv, env, writeFd);
+  // The child always finds the pipe at descriptor 3: shells such as dash
+  // redirect only to descriptors 0 to 9.
+  constexpr int kChildNotifyFd = 3;
+  const auto env =
+      EnvironmentWith(std::string(kNotifyVariable) + "=" + std::to_string(kChildNotifyFd));
+  const pid_t pid = Spawn(argv, env, writeFd, kChildNotifyFd);
   close(writeFd);
   if (pid < 0) {
     close(readFd);
@@ -350,7 +355,7 @@ bool ChildProcess::Exited() {
 }
 
 bool OpenWithDefaultProgram(const std::string& target) {
-  const pid_t pid = Spawn({"xdg-open", target}, CurrentEnvironment(), -1);
+  const pid_t pid = Spawn({"xdg-open", target}, CurrentEnvironment(), -1, -1);
   if (pid < 0) return false;
   ReapInBackground(pid);
   return true;

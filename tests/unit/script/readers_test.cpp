@@ -32,8 +32,11 @@ TEST_F(Readers, NumericExpressions) {
       {"5:mov\n", 5, ':'},
       {"1 = 2\n", 1, '='},
       {"[1+2]*2\n", 6, '\n'},
-      {"-2147483648/-1\n", INT32_MIN, '\n'},
+      {"%0/%1\n", INT32_MIN, '\n'},  // the one quotient that overflows wraps
+      {"%0 mod %1\n", 0, '\n'},
   };
+  e.script.numVars[0] = INT32_MIN;
+  e.script.numVars[1] = -1;
   for (const Case& c : cases) {
     SetText(c.text);
     EXPECT_EQ(EvalNumber(e), c.value) << c.text;

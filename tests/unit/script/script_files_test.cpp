@@ -115,7 +115,7 @@ TEST(ScriptFiles, LabelErrors) {
   const Case cases[] = {
       {"*define\n*Define\n", "エラー|ラベル*defineの多重定義です。"},
       {"*start\nend\n", "ラベルエラー|ラベル*defineは存在しません"},
-      {"*define\ngame\n*start\ngoto *Nowhere\n", "ラベルエラー|ラベル*Nowhereは存在しません"},
+      {"*define\ngame\n*start\ngoto *Nowhere\n", "ラベルエラー|ラベル*nowhereは存在しません"},
       {"*define\n" + std::string(300, 'a') + "\n", "命令エラー|長すぎるトークンです:" + std::string(254, 'a')},
       {many, "エラー|ラベルの数が多すぎます。(最大10000)"},
   };
