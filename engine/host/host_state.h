@@ -26,6 +26,7 @@ struct HostState {
   int debugLogOn = 0;
   bool debugKeyOn = false;
   bool cdFadeOff = false;  // config.txt "cdfadeoff"
+  std::string tempFolder;  // absolute, with a trailing separator
 
   // The C runtime's generator: seed * 214013 + 2531011, bits 16..30.
   uint32_t randSeed = 1;

@@ -171,6 +171,7 @@ static int RunProcessUnguarded(Platform& platform, const RunOptions& options) {
   Engine e(platform);
   e.instanceLock = std::move(lock);
   e.host.randSeed = platform.NowMs();
+  e.host.tempFolder = os::TempFolder();
   platform.SetStateProvider([&e] { return StateDump(e); });
 
   int exitCode = 0;

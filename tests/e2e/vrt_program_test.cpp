@@ -27,6 +27,18 @@ TEST(VrtProgram, RunsAGameToItsEndAndDumpsState) {
   EXPECT_EQ(dir.Read("end.txt"), "pos 0.txt 5\nstack 0\n");
 }
 
+TEST(VrtProgram, AudioOutIsAWaveFileOfTheMix) {
+  GameDir dir;
+  dir.Write("0.txt", "*define\ngame\n*start\nend\n");
+  Process p = RunVrt({"--headless", "--audio-out", dir.path() + "/mix.wav", dir.path()});
+  EXPECT_EQ(p.exitCode, 0) << p.err;
+  std::string wav = dir.Read("mix.wav");
+  ASSERT_EQ(wav.size(), 44u);  // nothing plays in this game
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(wav.substr(36, 4), "data");
+}
+
 TEST(VrtProgram, ErrorBoxOnStandardError) {
   GameDir dir;
   dir.Write("0.txt", Sjis("*define\ngame\n*start\n;a\nbogus 1\n"));

@@ -1,9 +1,11 @@
 // The platform of --headless runs: a virtual clock that only sleeping moves,
 // a message queue fed by the input script, message boxes written to standard
 // error and answered from the input script, and shots of the last frame.
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <fstream>
+#include <vector>
 
 #include "platform/input_script.h"
 #include "platform/platform.h"
@@ -45,11 +47,43 @@ bool BoxAnswer(const InputEvent& answer, BoxButtons buttons, BoxResult& result) 
   return false;
 }
 
+// A RIFF WAVE file of 16-bit stereo samples at 44,100 Hz.
+bool WriteWav(const std::string& path, const std::vector<int16_t>& samples) {
+  auto le = [](std::string& out, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  const uint32_t rate = 44100, channels = 2, bits = 16;
+  const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
+  std::string h = "RIFF";
+  le(h, 36 + dataBytes, 4);
+  h += "WAVEfmt ";
+  le(h, 16, 4);
+  le(h, 1, 2);  // PCM
+  le(h, channels, 2);
+  le(h, rate, 4);
+  le(h, rate * channels * bits / 8, 4);
+  le(h, channels * bits / 8, 2);
+  le(h, bits, 2);
+  h += "data";
+  le(h, dataBytes, 4);
+  for (int16_t s : samples) le(h, static_cast<uint16_t>(s), 2);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << h;
+  return static_cast<bool>(out);
+}
+
 class HeadlessPlatform : public Platform, public InputSink {
  public:
   explicit HeadlessPlatform(const PlatformOptions& options)
-      : shotsDir_(options.shotsDir), maxMs_(options.maxMs) {
+      : shotsDir_(options.shotsDir), audioOut_(options.audioOut), maxMs_(options.maxMs) {
     if (!options.inputFile.empty()) input_.Load(options.inputFile, inputError_);
+  }
+
+  // --audio-out receives what was mixed during the run. No sound source
+  // feeds the mix yet, so the file holds a format header and no samples.
+  ~HeadlessPlatform() override {
+    if (!audioOut_.empty() && !WriteWav(audioOut_, {}))
+      WriteStderr("vrt: cannot write " + audioOut_ + "\n");
   }
 
   bool Headless() const override { return true; }
@@ -150,6 +184,7 @@ class HeadlessPlatform : public Platform, public InputSink {
 
  private:
   std::string shotsDir_;
+  std::string audioOut_;
   long long maxMs_;
   uint64_t elapsedMs_ = 0;  // since the clock started at kClockStartMs
 
