@@ -19,7 +19,8 @@ namespace vrt {
 namespace {
 namespace fs = std::filesystem;
 
-// A game folder of 100 script files, 5 MB, 10,000 labels.
+// A game folder of 100 script files, 5 MB, 10,000 labels (with *define and
+// *start).
 class BigGame {
  public:
   BigGame() {
@@ -30,7 +31,7 @@ class BigGame {
       std::string text;
       if (f == 0) text = "*define\r\ngame\r\n*start\r\nend\r\n";
       while (text.size() < 50 * 1024) {
-        if (label < 10000) text += "*label" + std::to_string(label++) + "\r\n";
+        if (label < 9998) text += "*label" + std::to_string(label++) + "\r\n";
         for (int i = 0; i < 5; ++i) text += "mov %1,%2+3*4 : add $1,\"テキスト\" ; comment\r\n";
       }
       std::ofstream(dir_ / (std::to_string(f) + ".txt"), std::ios::binary) << text;
