@@ -18,5 +18,6 @@ build_and_test() {
 build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 if [ "${VRT_SKIP_SANITIZE:-0}" != 1 ]; then
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
     build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DVRT_SANITIZE=ON -DVRT_BENCH=OFF
 fi

@@ -36,7 +36,9 @@ void RunTag(Engine& e) {
   const char* t = s.scriptText.data();
   if (t[s.scriptPos + 1] == '[') ++s.scriptPos;
   int end = s.scriptPos + 1;
-  while (t[end] != ']' && t[end] != '\0') ++end;
+  // A two-byte character may have ']' as its second byte.
+  while (t[end] != ']' && t[end] != '\0')
+    end += (IsSjisLead(static_cast<unsigned char>(t[end])) && t[end + 1] != '\0') ? 2 : 1;
   s.tagString.assign(t + s.scriptPos + 1, t + end);
   CallPretext(e);
 }
