@@ -1,16 +1,13 @@
 // The debug window: a second SDL window drawn with Dear ImGui, showing the
-// interpreter's trace text and a single-step check box. It owns its own ImGui
-// context so it never disturbs any other ImGui user in the process.
+// interpreter's trace text and a single-step check box.
 #pragma once
 
 #include <SDL.h>
-#include <imgui.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
-#include "platform/sdl/sdl_handles.h"
+#include "platform/sdl/imgui_surface.h"
 
 namespace vrt::sdl {
 
@@ -18,12 +15,9 @@ class DebugWindow {
  public:
   // Creates the window at (left, top) in desktop coordinates. Check Ok().
   DebugWindow(int left, int top);
-  ~DebugWindow();
-  DebugWindow(const DebugWindow&) = delete;
-  DebugWindow& operator=(const DebugWindow&) = delete;
 
-  bool Ok() const { return context_ != nullptr; }
-  uint32_t Id() const { return id_; }
+  bool Ok() const { return surface_.Ok(); }
+  uint32_t Id() const { return surface_.Id(); }
 
   // Feeds one SDL event addressed to this window to ImGui. Returns false
   // when the player asked to close the window.
@@ -31,8 +25,13 @@ class DebugWindow {
   void SetText(const std::string& utf8);
   bool StepChecked() const { return step_; }
 
-  // Draws a frame when something changed, at most every kMinFrameMs.
+  // Draws a frame when something changed and kMinFrameMs have passed since
+  // the last one.
   void RenderIfDue(uint32_t nowMs);
+  // Draws a pending change at once, however recent the last frame: called
+  // before the engine blocks (a modal box), so the window never shows an
+  // old trace while the player looks at it.
+  void RenderPending(uint32_t nowMs);
 
  private:
   static constexpr uint32_t kMinFrameMs = 30;
@@ -40,25 +39,15 @@ class DebugWindow {
   // asks for two frames.
   static constexpr int kFramesPerChange = 2;
 
-  struct ContextDeleter {
-    void operator()(ImGuiContext* context) const { ImGui::DestroyContext(context); }
-  };
-
-  // Declared in creation order: the context goes first, the window last.
-  WindowPtr window_;
-  RendererPtr renderer_;
-  std::unique_ptr<ImGuiContext, ContextDeleter> context_;
-  bool platformBackend_ = false;
-  bool rendererBackend_ = false;
-  uint32_t id_ = 0;
+  ImGuiSurface surface_;
   std::string text_;
   bool step_ = false;
+  bool scrollToEnd_ = false;
   int framesDue_ = kFramesPerChange;
   uint32_t lastFrameMs_ = 0;
 
-  void ShutdownBackends();
-  void LoadJapaneseFont();
-  void DrawFrame();
+  void DrawFrame(uint32_t nowMs);
+  void BuildWidgets();
 };
 
 }  // namespace vrt::sdl

@@ -1,6 +1,6 @@
-// The platform over a real window: SDL2 for the window, clock, input and
-// message boxes, Dear ImGui for the debug window. SDL events become the
-// Windows-like messages the engine's window procedure expects.
+// The platform over a real window: SDL2 for the window, clock and input,
+// Dear ImGui for the debug window and the message boxes. SDL events become
+// the Windows-like messages the engine's window procedure expects.
 
 #include <SDL.h>
 
@@ -20,6 +20,8 @@
 #include "platform/input_script.h"
 #include "platform/platform.h"
 #include "platform/sdl/debug_window.h"
+#include "platform/sdl/message_box_window.h"
+#include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_handles.h"
 
 namespace vrt {
@@ -27,6 +29,7 @@ namespace vrt {
 namespace {
 
 using sdl::DebugWindow;
+using sdl::MessageBoxWindow;
 using sdl::RendererPtr;
 using sdl::TexturePtr;
 using sdl::WindowPtr;
@@ -34,6 +37,8 @@ using sdl::WindowPtr;
 constexpr uint32_t kTimerId = 1;
 constexpr int kWheelStep = 120;
 constexpr uint64_t kSleepSliceMs = 10;
+// How long a modal box waits for an event before it redraws what is due.
+constexpr int kModalWaitMs = 30;
 
 struct KeyMapping {
   SDL_Keycode sdl;
@@ -266,7 +271,7 @@ class SdlPlatform final : public Platform, private InputSink {
   void ShowErrorBox(const std::string& captionUtf8, const std::string& textUtf8) override {
     Platform::ShowErrorBox(captionUtf8, textUtf8);
     if (input_) return;
-    SDL_ShowSimpleMessageBox(0, captionUtf8.c_str(), textUtf8.c_str(), window_.get());
+    ShowBox({captionUtf8, textUtf8, BoxButtons::Ok, BoxIcon::None}, true);
   }
 
   void OpenDebugWindow(int left, int top) override {
@@ -331,34 +336,19 @@ class SdlPlatform final : public Platform, private InputSink {
     }
   }
 
+  // Every Heartbeat, SleepMs and PeekMessage comes here, so the debug
+  // window shows a new trace at most kMinFrameMs after it was set.
   void PumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) Translate(event);
     if (debug_) debug_->RenderIfDue(NowMs());
   }
 
-  // The window an event is addressed to, 0 for events of no window.
-  static uint32_t EventWindow(const SDL_Event& event) {
-    switch (event.type) {
-      case SDL_WINDOWEVENT:
-        return event.window.windowID;
-      case SDL_KEYDOWN:
-      case SDL_KEYUP:
-        return event.key.windowID;
-      case SDL_TEXTEDITING:
-        return event.edit.windowID;
-      case SDL_TEXTINPUT:
-        return event.text.windowID;
-      case SDL_MOUSEMOTION:
-        return event.motion.windowID;
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP:
-        return event.button.windowID;
-      case SDL_MOUSEWHEEL:
-        return event.wheel.windowID;
-      default:
-        return 0;
-    }
+  // Gives an event of the debug window to it; false for other events.
+  bool RouteToDebugWindow(const SDL_Event& event) {
+    if (!debug_ || sdl::EventWindowId(event) != debug_->Id()) return false;
+    if (!debug_->HandleEvent(event)) debug_.reset();
+    return true;
   }
 
   void Translate(const SDL_Event& event) {
@@ -366,12 +356,8 @@ class SdlPlatform final : public Platform, private InputSink {
       Post(Message{msg::kClose});
       return;
     }
-    uint32_t windowId = EventWindow(event);
-    if (debug_ && windowId == debug_->Id()) {
-      if (!debug_->HandleEvent(event)) debug_.reset();
-      return;
-    }
-    if (!window_ || windowId != mainId_) return;
+    if (RouteToDebugWindow(event)) return;
+    if (!window_ || sdl::EventWindowId(event) != mainId_) return;
     switch (event.type) {
       case SDL_WINDOWEVENT:
         TranslateWindowEvent(event.window);
@@ -522,6 +508,11 @@ class SdlPlatform final : public Platform, private InputSink {
 
   BoxResult ScriptedMessageBox(const std::string& caption, const std::string& text,
                                BoxButtons buttons);
+  BoxResult ShowBox(const sdl::BoxContent& content, bool owned);
+  BoxResult RunModal(MessageBoxWindow& box);
+  std::optional<BoxResult> RouteModalEvent(MessageBoxWindow& box, const SDL_Event& event);
+  void OwnerEventDuringBox(MessageBoxWindow& box, const SDL_Event& event);
+  BoxResult ShowSystemBox(const sdl::BoxContent& content, bool owned);
 };
 
 const char* AnswerWord(BoxResult result) {
@@ -545,18 +536,9 @@ std::optional<BoxResult> ButtonForAnswer(BoxButtons buttons, std::string word) {
   for (char& c : word) {
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   }
-  switch (buttons) {
-    case BoxButtons::Ok:
-      if (word == "ok" || word == "close") return BoxResult::Ok;
-      break;
-    case BoxButtons::OkCancel:
-      if (word == "ok") return BoxResult::Ok;
-      if (word == "cancel" || word == "close") return BoxResult::Cancel;
-      break;
-    case BoxButtons::YesNo:
-      if (word == "yes") return BoxResult::Yes;
-      if (word == "no") return BoxResult::No;
-      break;
+  if (word == "close") return sdl::CloseAnswer(buttons);
+  for (const sdl::BoxButton& button : sdl::ButtonsOf(buttons)) {
+    if (word == AnswerWord(button.result)) return button.result;
   }
   return std::nullopt;
 }
@@ -574,59 +556,116 @@ BoxResult SdlPlatform::ScriptedMessageBox(const std::string& caption, const std:
   return *result;
 }
 
-struct BoxLayout {
-  std::vector<SDL_MessageBoxButtonData> buttons;
-  BoxResult fallback;  // the safe choice when no box can be shown
-};
-
-BoxLayout LayoutFor(BoxButtons buttons) {
-  constexpr uint32_t kReturn = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-  constexpr uint32_t kEscape = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-  switch (buttons) {
-    case BoxButtons::OkCancel:
-      return {{{kReturn, int(BoxResult::Ok), "OK"}, {kEscape, int(BoxResult::Cancel), "Cancel"}},
-              BoxResult::Cancel};
-    case BoxButtons::YesNo:
-      return {{{kReturn, int(BoxResult::Yes), "Yes"}, {kEscape, int(BoxResult::No), "No"}},
-              BoxResult::No};
-    case BoxButtons::Ok:
-      break;
-  }
-  return {{{kReturn | kEscape, int(BoxResult::Ok), "OK"}}, BoxResult::Ok};
-}
-
-uint32_t BoxFlags(BoxIcon icon) {
-  switch (icon) {
-    case BoxIcon::Error:
-      return SDL_MESSAGEBOX_ERROR;
-    case BoxIcon::Information:
-    case BoxIcon::Question:
-    case BoxIcon::None:
-      break;
-  }
-  return SDL_MESSAGEBOX_INFORMATION;
-}
-
 BoxResult SdlPlatform::MessageBox(const std::string& captionUtf8, const std::string& textUtf8,
                                   BoxButtons buttons, BoxIcon icon, bool owned) {
   if (input_) return ScriptedMessageBox(captionUtf8, textUtf8, buttons);
-  BoxLayout layout = LayoutFor(buttons);
+  return ShowBox({captionUtf8, textUtf8, buttons, icon}, owned);
+}
+
+// Our own box first; SDL's when ours cannot open; standard error when
+// neither can.
+BoxResult SdlPlatform::ShowBox(const sdl::BoxContent& content, bool owned) {
+  // The player reads the trace while the box waits: show the newest.
+  if (debug_) debug_->RenderPending(NowMs());
+  SDL_Window* owner = nullptr;
+  if (owned && window_ && (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_SHOWN)) {
+    owner = window_.get();
+  }
+  {
+    MessageBoxWindow box(content, owner);
+    if (box.Ok()) return RunModal(box);
+  }
+  std::fprintf(stderr, "vrt: cannot open the message box window: %s\n", SDL_GetError());
+  return ShowSystemBox(content, owned);
+}
+
+// Waits for the answer. Meanwhile the engine gets no messages: its window
+// only redraws the last frame when uncovered, as an owner disabled by a
+// modal box would; the debug window stays live.
+BoxResult SdlPlatform::RunModal(MessageBoxWindow& box) {
+  for (;;) {
+    CheckTimeLimit();
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, kModalWaitMs)) {
+      do {
+        if (std::optional<BoxResult> answer = RouteModalEvent(box, event)) return *answer;
+      } while (SDL_PollEvent(&event));
+    }
+    if (std::optional<BoxResult> clicked = box.RenderIfDue()) return *clicked;
+    if (debug_) debug_->RenderIfDue(NowMs());
+  }
+}
+
+std::optional<BoxResult> SdlPlatform::RouteModalEvent(MessageBoxWindow& box,
+                                                      const SDL_Event& event) {
+  if (event.type == SDL_QUIT) {
+    Post(Message{msg::kClose});
+    return std::nullopt;
+  }
+  if (RouteToDebugWindow(event)) return std::nullopt;
+  uint32_t windowId = sdl::EventWindowId(event);
+  // Keys pressed while no window has the keyboard belong to the box too.
+  if (windowId == box.Id() || (windowId == 0 && sdl::IsKeyboardEvent(event))) {
+    return box.HandleEvent(event);
+  }
+  if (window_ && windowId == mainId_) OwnerEventDuringBox(box, event);
+  return std::nullopt;
+}
+
+// The owner of a modal box is disabled: it redraws, and when the player
+// clicks it or the window manager focuses it, the box comes forward instead.
+void SdlPlatform::OwnerEventDuringBox(MessageBoxWindow& box, const SDL_Event& event) {
+  if (event.type == SDL_MOUSEBUTTONDOWN) box.Raise();
+  if (event.type != SDL_WINDOWEVENT) return;
+  if (event.window.event == SDL_WINDOWEVENT_EXPOSED) Redraw();
+  if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) box.Raise();
+}
+
+// SDL's own box. Its labels stay in ASCII: on X11 it draws with the core
+// fonts, which have no Japanese.
+const char* SystemBoxLabel(BoxResult result) {
+  switch (result) {
+    case BoxResult::Ok:
+      return "OK";
+    case BoxResult::Cancel:
+      return "Cancel";
+    case BoxResult::Yes:
+      return "Yes";
+    case BoxResult::No:
+      return "No";
+  }
+  return "OK";
+}
+
+BoxResult SdlPlatform::ShowSystemBox(const sdl::BoxContent& content, bool owned) {
+  constexpr uint32_t kReturn = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+  constexpr uint32_t kEscape = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+  std::optional<BoxResult> close = sdl::CloseAnswer(content.buttons);
+  std::vector<SDL_MessageBoxButtonData> buttons;
+  for (const sdl::BoxButton& button : sdl::ButtonsOf(content.buttons)) {
+    uint32_t flags = buttons.empty() ? kReturn : 0;
+    if (close == button.result) flags |= kEscape;
+    buttons.push_back({flags, int(button.result), SystemBoxLabel(button.result)});
+  }
+  // Answered when no box can be shown at all, or SDL's box is closed
+  // without a button: the way out, or No for a Yes/No box.
+  BoxResult fallback = close.value_or(BoxResult::No);
   SDL_MessageBoxData data{};
-  data.flags = BoxFlags(icon);
+  data.flags = content.icon == BoxIcon::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
   data.window = owned ? window_.get() : nullptr;
-  data.title = captionUtf8.c_str();
-  data.message = textUtf8.c_str();
-  data.numbuttons = int(layout.buttons.size());
-  data.buttons = layout.buttons.data();
+  data.title = content.caption.c_str();
+  data.message = content.text.c_str();
+  data.numbuttons = int(buttons.size());
+  data.buttons = buttons.data();
   int pressed = -1;
   if (SDL_ShowMessageBox(&data, &pressed) != 0) {
-    std::fprintf(stderr, "vrt: message box: %s\n%s\n", captionUtf8.c_str(), textUtf8.c_str());
+    std::fprintf(stderr, "vrt: message box: %s\n%s\n", content.caption.c_str(),
+                 content.text.c_str());
     std::fprintf(stderr, "vrt: the message box cannot be shown (%s); answered: %s\n",
-                 SDL_GetError(), AnswerWord(layout.fallback));
-    return layout.fallback;
+                 SDL_GetError(), AnswerWord(fallback));
+    return fallback;
   }
-  // Closing the box without a button counts as its Escape button.
-  if (pressed < 0) return layout.fallback;
+  if (pressed < 0) return fallback;
   return static_cast<BoxResult>(pressed);
 }
 
