@@ -76,6 +76,18 @@ TEST(VrtProgram, SecondInstanceIsRefused) {
             "vrt: message box: 起動エラー\n同時に二つ実行しないでください\nvrt: answered: ok\n");
 }
 
+TEST(VrtProgram, DemoPlaysThrough) {
+  const std::string demo = std::string(VRT_SOURCE_DIR) + "/examples/demo";
+  Process p = RunVrt({"--headless", "--input", demo + "/playthrough.txt", demo});
+  EXPECT_EQ(p.exitCode, 0);
+  EXPECT_EQ(p.err,
+            "vrt: message box: 九九の表\n九九の表の合計は2025です。\nvrt: answered: ok\n"
+            "vrt: message box: 九九の表\n"
+            "1 2 3 4 5 6 7 8 9 ／ 2 4 6 8 10 12 14 16 18 ／ 3 6 9 12 15 18 21 24 27 ／ \n"
+            "vrt: answered: ok\n"
+            "vrt: message box: vrt デモ\nもう一度計算しますか？\nvrt: answered: no\n");
+}
+
 TEST(VrtProgram, CommandLineErrors) {
   EXPECT_EQ(RunVrt({"--bogus"}).exitCode, 2);
   EXPECT_EQ(RunVrt({"--max-ms"}).exitCode, 2);
