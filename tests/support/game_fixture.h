@@ -40,6 +40,10 @@ struct GameRun {
   std::string stopReason;
 
   int32_t Num(int n) const { return engine->script.numVars[n]; }
+  // "caption|message" of the error box (its first line), or "no error".
+  std::string Error() const {
+    return errorBox ? caption + "|" + text.substr(0, text.find('\n')) : "no error";
+  }
   std::string Str(int n) const;  // UTF-8 of string variable n
 };
 
@@ -47,6 +51,12 @@ struct GameRun {
 // command, error box, input ended, time limit). `input` is the text of an
 // input script (may be empty). The working folder is restored afterwards.
 GameRun RunGame(const GameDir& dir, const std::string& input = "", long long maxMs = 600000);
+
+// A script whose definition section holds `define` and whose game starts
+// with `body`.
+inline std::string Game(const std::string& body, const std::string& define = "") {
+  return "*define\n" + define + "game\n*start\n" + body;
+}
 
 // Convenience: a game made of one script file "0.txt" with the given text
 // (UTF-8, converted to Shift-JIS).

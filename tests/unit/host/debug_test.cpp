@@ -69,7 +69,7 @@ TEST(Debug, ChkdbgLooksForTheMarkerFile) {
     EXPECT_EQ(r.Num(250), marker ? 1 : 0);  // a global: the game start clears locals
   }
   GameRun bad = RunScript("*define\nchkdbg $5\ngame\n");
-  EXPECT_EQ(bad.caption + "|" + bad.text.substr(0, bad.text.find('\n')),
+  EXPECT_EQ(bad.Error(),
             "構文エラー|chkdbgの第一引数は数字変数です。");
 }
 

@@ -12,19 +12,6 @@
 namespace vrt::test {
 namespace {
 
-// A game whose definition section holds `define` and whose run section is
-// `body`.
-std::string Game(const std::string& body, const std::string& define = "") {
-  return "*define\n" + define + "game\n*start\n" + body;
-}
-
-// "caption|message" of the error box (the message is its first line), or
-// "no error".
-std::string ErrorOf(const GameRun& run) {
-  if (!run.errorBox) return "no error";
-  return run.caption + "|" + run.text.substr(0, run.text.find('\n'));
-}
-
 struct VarCase {
   const char* name;
   std::string body;
@@ -33,7 +20,7 @@ struct VarCase {
 
 void ExpectVars(const VarCase& c) {
   auto run = RunScript(Game(c.body));
-  ASSERT_FALSE(run.errorBox) << c.name << ": " << ErrorOf(run);
+  ASSERT_FALSE(run.errorBox) << c.name << ": " << run.Error();
   for (auto [n, value] : c.vars) EXPECT_EQ(run.Num(n), value) << c.name << " %" << n;
   EXPECT_EQ(run.engine->script.callDepth, 0) << c.name;
 }
@@ -75,7 +62,7 @@ TEST(ControlLoops, SkippedBodyEndsAtTheFirstNext) {
       "inc %3\n"
       "next\n"
       "end\n"));
-  EXPECT_EQ(ErrorOf(run), "スタックエラー|next文とfor文が正しく対応していません。");
+  EXPECT_EQ(run.Error(), "スタックエラー|next文とfor文が正しく対応していません。");
   EXPECT_EQ(run.Num(1), 0);
   EXPECT_EQ(run.Num(2), 0);
   EXPECT_EQ(run.Num(3), 1);
@@ -106,12 +93,12 @@ TEST(ControlSubroutines, CallChainFillsTheStackExactly) {
                 " gosub *rec\nend\n");
   };
   auto full = RunScript(chain(1000));
-  EXPECT_EQ(ErrorOf(full), "no error");
+  EXPECT_EQ(full.Error(), "no error");
   EXPECT_EQ(full.Num(0), 1000);
   EXPECT_EQ(full.engine->script.callDepth, 1000);
 
   auto over = RunScript(chain(1001));
-  EXPECT_EQ(ErrorOf(over), "スタックエラー|gosub文のせいでスタックが溢れました。");
+  EXPECT_EQ(over.Error(), "スタックエラー|gosub文のせいでスタックが溢れました。");
   EXPECT_EQ(over.Num(0), 1000);
   EXPECT_EQ(over.engine->script.callDepth, 1000);
 }
@@ -146,7 +133,7 @@ TEST(ControlJumps, JumpMarksAndTables) {
     auto run = RunScript(Game("mov %0, " + std::to_string(n) +
                              "\ntablegoto %0, *a, *b, \"*\" + \"c\"\nend\n"
                              "*a\nmov %1, 10\nend\n*b\nmov %1, 11\nend\n*c\nmov %1, 12\nend\n"));
-    EXPECT_EQ(ErrorOf(run), "no error") << n;
+    EXPECT_EQ(run.Error(), "no error") << n;
     EXPECT_EQ(run.Num(1), 10 + n) << n;
   }
 }
@@ -167,19 +154,19 @@ TEST(ControlUserCommands, DefsubCallsTheLabelAndUnderscoreReachesTheBuiltin) {
   // `end` is redefined; `_end` still ends the game. Were `_end` to call the
   // user command, the second return would find an empty stack.
   auto run = RunScript(Game("end\ninc %2\n_end\n*end\ninc %1\nreturn\n", "defsub end\n"));
-  EXPECT_EQ(ErrorOf(run), "no error");
+  EXPECT_EQ(run.Error(), "no error");
   EXPECT_EQ(run.Num(1), 1);
   EXPECT_EQ(run.Num(2), 1);
 
   auto twice = RunScript(Game("hello : hello\nend\n*hello\ninc %1\nreturn\n", "defsub Hello\n"));
-  EXPECT_EQ(ErrorOf(twice), "no error");
+  EXPECT_EQ(twice.Error(), "no error");
   EXPECT_EQ(twice.Num(1), 2);
 }
 
 TEST(ControlRegistration, DefinitionSectionRegistersTheEngineSubroutines) {
   auto run = RunScript(Game("end\n",
                            "pretextgosub *pre\ntextgosub *tg\nrgosub *rg\nloadgosub \"*\" + \"ld\"\n"));
-  ASSERT_EQ(ErrorOf(run), "no error");
+  ASSERT_EQ(run.Error(), "no error");
   const ScriptState& s = run.engine->script;
   EXPECT_EQ(s.pretextLabel, "pre");
   EXPECT_TRUE(s.pretextOn);
@@ -261,7 +248,7 @@ TEST(ControlErrors, EachFailureHasItsMessageAndCaption) {
       {Game("defsub mine\nend\n"), "構文エラー|不正な命令\"defsub\"です。"},
       {Game("textgosub *t\nend\n"), "構文エラー|不正な命令\"textgosub\"です。"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ErrorOf(RunScript(c.script)), c.expected) << c.script;
+  for (const Case& c : cases) EXPECT_EQ(RunScript(c.script).Error(), c.expected) << c.script;
 }
 
 }  // namespace

@@ -13,17 +13,6 @@
 namespace vrt::test {
 namespace {
 
-std::string Game(const std::string& body, const std::string& define = "") {
-  return "*define\n" + define + "game\n*start\n" + body;
-}
-
-// "caption|message" of the error box (the message is its first line), or
-// "no error".
-std::string ErrorOf(const GameRun& run) {
-  if (!run.errorBox) return "no error";
-  return run.caption + "|" + run.text.substr(0, run.text.find('\n'));
-}
-
 // A game folder holding the given files and the script (UTF-8, stored as
 // Shift-JIS).
 GameRun RunIn(GameDir& dir, const std::string& scriptUtf8, const std::string& input = "") {
@@ -45,7 +34,7 @@ TEST(CsvWrite, SeparatesLinesWithCrLfAndEndsWithoutLineBreak) {
                              "csvwrite \"a\" + \"b\"\n"
                              "csvwrite 0\n"
                              "csvclose\nend\n"));
-  ASSERT_EQ(ErrorOf(run), "no error");
+  ASSERT_EQ(run.Error(), "no error");
   EXPECT_EQ(dir.Read("out.csv"), "12," + Sj("表示") + ",-5,3,\r\nab\r\n0");
   EXPECT_TRUE(run.engine->script.csvName.empty());
 }
@@ -54,7 +43,7 @@ TEST(CsvWrite, AliasesAreLookedUpAsStringsFirst) {
   GameDir dir;
   auto run = RunIn(dir, Game("csvopen \"out.csv\", \"w\"\ncsvwrite both, onlynum\ncsvclose\nend\n",
                              "stralias both, \"text\"\nnumalias both, 1\nnumalias onlynum, 7\n"));
-  ASSERT_EQ(ErrorOf(run), "no error");
+  ASSERT_EQ(run.Error(), "no error");
   EXPECT_EQ(dir.Read("out.csv"), "text,7");
 }
 
@@ -65,7 +54,7 @@ TEST(CsvRead, SplitsFieldsAndReadsNumbersLikeAtoi) {
                              "csvread $0, $1, %0\n"
                              "csvread %1, $2, %2\n"
                              "csveof %3\ncsvclose\nend\n"));
-  ASSERT_EQ(ErrorOf(run), "no error");
+  ASSERT_EQ(run.Error(), "no error");
   EXPECT_EQ(run.Str(0), "名前");
   EXPECT_EQ(run.Str(1), "");
   EXPECT_EQ(run.Num(0), 123);  // tabs, spaces and CR dropped
@@ -98,7 +87,7 @@ TEST(CsvEof, TurnsOnOnlyAfterAReadPassedTheEnd) {
                                "csvread $1 : csveof %2\n"
                                "csvread $2 : csveof %3\n"
                                "csvclose\nend\n"));
-    ASSERT_EQ(ErrorOf(run), "no error") << c.name;
+    ASSERT_EQ(run.Error(), "no error") << c.name;
     for (int i = 0; i < 4; ++i) EXPECT_EQ(run.Num(i), c.eofs[i]) << c.name << " csveof " << i;
     for (int i = 0; i < 3; ++i) EXPECT_EQ(run.Str(i), c.fields[i]) << c.name << " field " << i;
   }
@@ -108,7 +97,7 @@ TEST(CsvEof, IsOnWithoutAFileToRead) {
   GameDir dir;
   auto run = RunIn(dir, Game("csveof %0\n"
                              "csvopen \"out.csv\", \"w\" : csveof %1 : csvclose\nend\n"));
-  ASSERT_EQ(ErrorOf(run), "no error");
+  ASSERT_EQ(run.Error(), "no error");
   EXPECT_EQ(run.Num(0), 1);
   EXPECT_EQ(run.Num(1), 1);
 }
@@ -121,7 +110,7 @@ TEST(CsvScrambled, WritesWithTheKeyAndReadsBack) {
                       // Another mode keeps the last one: scrambled reading.
                       "csvopen \"s.csv\", \"?\"\ncsvread $1\ncsvclose\n"
                       "csvopen \"s.csv\", \"r\"\ncsvread $2\ncsvclose\nend\n"));
-  ASSERT_EQ(ErrorOf(run), "no error");
+  ASSERT_EQ(run.Error(), "no error");
   EXPECT_EQ(dir.Read("s.csv"), Scrambled(Sj("名") + ",42\r\n7"));
   EXPECT_EQ(run.Str(0), "名");
   EXPECT_EQ(run.Num(0), 42);
@@ -135,7 +124,7 @@ TEST(CsvOpen, FindsTheFileWhateverTheLetterCase) {
   GameDir dir;
   dir.Write("data/List.CSV", "x");
   auto run = RunIn(dir, Game("csvopen \"DATA\\list.csv\", \"r\"\ncsvread $0\ncsvclose\nend\n"));
-  ASSERT_EQ(ErrorOf(run), "no error");
+  ASSERT_EQ(run.Error(), "no error");
   EXPECT_EQ(run.Str(0), "x");
 }
 
@@ -165,7 +154,7 @@ TEST(CsvErrors, ReportTheirMessages) {
     dir.Write("in.csv", "a,b");
     dir.Write("long.csv", longField + "\nshort");
     auto run = RunIn(dir, Game(c.body));
-    EXPECT_EQ(ErrorOf(run), c.error) << c.body;
+    EXPECT_EQ(run.Error(), c.error) << c.body;
   }
 }
 
@@ -173,7 +162,7 @@ TEST(CsvErrors, ALongestFieldIsAccepted) {
   GameDir dir;
   dir.Write("in.csv", std::string(8190, 'y') + ",z");
   auto run = RunIn(dir, Game("csvopen \"in.csv\", \"r\"\ncsvread $0, $1\ncsvclose\nend\n"));
-  ASSERT_EQ(ErrorOf(run), "no error");
+  ASSERT_EQ(run.Error(), "no error");
   EXPECT_EQ(run.engine->script.strVars[0].size(), 8190u);
   EXPECT_EQ(run.Str(1), "z");
 }
@@ -187,7 +176,7 @@ TEST(FileRead, ReadsTheWholeFileUpToTheLimit) {
   auto run = RunIn(dir, Game("readfile $0, \"A.TXT\"\n"
                              "readfile $1, \"a.txt\" : readfile $1, \"missing.txt\"\n"
                              "readfile $2, \"max.txt\"\nend\n"));
-  ASSERT_EQ(ErrorOf(run), "no error");
+  ASSERT_EQ(run.Error(), "no error");
   EXPECT_EQ(run.Str(0), "一行目\r\nline 2\n");
   EXPECT_EQ(run.Str(1), "一行目\r\nline 2\n");  // a missing file leaves the variable
   EXPECT_EQ(run.engine->script.strVars[2].size(), 8191u);
@@ -197,7 +186,7 @@ TEST(FileRead, RefusesAFileAboveTheLimit) {
   GameDir dir;
   dir.Write("big.txt", std::string(8192, 'm'));
   auto run = RunIn(dir, Game("readfile $0, \"big.txt\"\nend\n"));
-  EXPECT_EQ(ErrorOf(run), "エラー|読み込もうとしているファイルが大きすぎます。");
+  EXPECT_EQ(run.Error(), "エラー|読み込もうとしているファイルが大きすぎます。");
 }
 
 TEST(FileCreateRemove, CreateTruncatesAndExistenceFollowsTheEngineOwnWrites) {
@@ -209,7 +198,7 @@ TEST(FileCreateRemove, CreateTruncatesAndExistenceFollowsTheEngineOwnWrites) {
                              "filecreate \"old.txt\"\n"
                              "fileremove \"GONE.TXT\" : fileexist %2, \"gone.txt\"\n"
                              "fileremove \"never.txt\"\nend\n"));
-  ASSERT_EQ(ErrorOf(run), "no error");
+  ASSERT_EQ(run.Error(), "no error");
   EXPECT_EQ(run.Num(0), 0);
   EXPECT_EQ(run.Num(1), 1);
   EXPECT_EQ(run.Num(2), 0);
@@ -229,7 +218,7 @@ TEST(FileExist, FindsFilesAndLabels) {
                              "labelexist %3, *Start\n"
                              "labelexist %4, *nowhere\n"
                              "labelexist %5, \"*there\"\nend\n*there\n"));
-  ASSERT_EQ(ErrorOf(run), "no error");
+  ASSERT_EQ(run.Error(), "no error");
   EXPECT_EQ(run.Num(0), 1);
   EXPECT_EQ(run.Num(1), 0);  // a folder is no file
   EXPECT_EQ(run.Num(2), 1);
@@ -249,7 +238,7 @@ TEST(FileIni, ReadsValuesAndGivesEmptyForMissingOnes) {
                              "getini $3, \"setup.ini\", \"game\", \"nokey\"\n"
                              "getini $4, \"setup.ini\", \"game\", \"title\"\n"
                              "getini $4, \"missing.ini\", \"game\", \"title\"\nend\n"));
-  ASSERT_EQ(ErrorOf(run), "no error");
+  ASSERT_EQ(run.Error(), "no error");
   EXPECT_EQ(run.Str(0), "ゲーム");
   EXPECT_EQ(run.Str(1), std::string(255, 'L'));
   EXPECT_EQ(run.Str(2), "80");
@@ -296,7 +285,7 @@ TEST_F(FileRegistry, ReadsTheCurrentUsersValues) {
                              "getreg $3, \"Software\\Maker\\Game\", \"Machine\"\n"
                              "getreg $4, \"Software\\Maker\\Game\", \"Path\"\n"
                              "getreg $4, \"Software\\Nobody\", \"Path\"\nend\n"));
-  ASSERT_EQ(ErrorOf(run), "no error");
+  ASSERT_EQ(run.Error(), "no error");
   EXPECT_EQ(run.Str(0), "C:\\ゲーム\\");
   EXPECT_EQ(run.engine->script.strVars[0], Sj("C:\\ゲーム\\"));  // back in Shift-JIS
   EXPECT_EQ(run.Str(1), "42");
@@ -308,7 +297,7 @@ TEST_F(FileRegistry, ReadsTheCurrentUsersValues) {
 TEST_F(FileRegistry, AMissingStoreGivesEmpty) {
   GameDir dir;
   auto run = RunIn(dir, Game("getreg $0, \"Software\\Maker\\Game\", \"Path\"\nend\n"));
-  ASSERT_EQ(ErrorOf(run), "no error");
+  ASSERT_EQ(run.Error(), "no error");
   EXPECT_EQ(run.Str(0), "");
 }
 
@@ -331,7 +320,7 @@ TEST(FileArguments, WrongFirstArgumentsReportTheCommandsMessage) {
   };
   for (const Case& c : cases) {
     auto run = RunScript(Game(std::string(c.line) + "\nend\n"));
-    EXPECT_EQ(ErrorOf(run), c.error) << c.line;
+    EXPECT_EQ(run.Error(), c.error) << c.line;
   }
 }
 
@@ -339,7 +328,7 @@ TEST(FileArguments, RunOnlyCommandsAreUnknownInTheDefinitionSection) {
   for (const char* line : {"fileexist %0, \"a\"", "labelexist %0, *start"}) {
     auto run = RunScript(Game("end\n", std::string(line) + "\n"));
     std::string name(line, std::string(line).find(' '));
-    EXPECT_EQ(ErrorOf(run), "構文エラー|不正な命令\"" + name + "\"です。") << line;
+    EXPECT_EQ(run.Error(), "構文エラー|不正な命令\"" + name + "\"です。") << line;
   }
 }
 

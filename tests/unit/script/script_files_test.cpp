@@ -124,7 +124,7 @@ TEST(ScriptFiles, LabelErrors) {
     dir.Write("0.txt", c.script);
     GameRun r = RunGame(dir);
     ASSERT_TRUE(r.errorBox) << c.error;
-    EXPECT_EQ(r.caption + "|" + r.text.substr(0, r.text.find('\n')), c.error);
+    EXPECT_EQ(r.Error(), c.error);
   }
 }
 
@@ -169,7 +169,7 @@ TEST(ErrorBox, EndOfScriptAndDisplayTextInDefine) {
     dir.Write("0.txt", Utf8ToSjis(c.script));
     GameRun r = RunGame(dir);
     ASSERT_TRUE(r.errorBox) << c.script;
-    EXPECT_EQ(r.caption + "|" + r.text.substr(0, r.text.find('\n')), c.error);
+    EXPECT_EQ(r.Error(), c.error);
   }
 }
 

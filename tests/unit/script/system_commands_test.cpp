@@ -13,20 +13,11 @@
 namespace vrt::test {
 namespace {
 
-std::string Game(const std::string& body, const std::string& define = "") {
-  return "*define\n" + define + "game\n*start\n" + body;
-}
-
-std::string ErrorOf(const GameRun& run) {
-  if (!run.errorBox) return "no error";
-  return run.caption + "|" + run.text.substr(0, run.text.find('\n'));
-}
-
 TEST(SystemClock, DateAndTimeGiveTheLocalClock) {
   const int yearBefore = os::NowLocal().year % 100;
   auto run = RunScript(Game("date %0, %1, %2\ntime %3, %4, %5\nend\n"));
   const int yearAfter = os::NowLocal().year % 100;
-  ASSERT_EQ(ErrorOf(run), "no error");
+  ASSERT_EQ(run.Error(), "no error");
   EXPECT_TRUE(run.Num(0) == yearBefore || run.Num(0) == yearAfter) << run.Num(0);
   EXPECT_GE(run.Num(1), 1);
   EXPECT_LE(run.Num(1), 12);
@@ -43,7 +34,7 @@ TEST(SystemClock, DateAndTimeGiveTheLocalClock) {
 TEST(SystemInfo, VersionWindowSizeAndVersionTexts) {
   auto run = RunScript(Game("getversion %0\ngetwindowsize %1, %2\nend\n",
                             "versionstr \"My Game 1.0\", \"(c) \" + \"作者\"\n"));
-  ASSERT_EQ(ErrorOf(run), "no error");
+  ASSERT_EQ(run.Error(), "no error");
   EXPECT_EQ(run.Num(0), 293);
   EXPECT_EQ(run.Num(1), 640);
   EXPECT_EQ(run.Num(2), 480);
@@ -63,7 +54,7 @@ TEST(SystemInfo, CommandsOfTheOtherSectionAreUnknown) {
   };
   for (const Case& c : cases) {
     auto run = RunScript(Game(c.body, c.define));
-    EXPECT_EQ(ErrorOf(run), std::string("構文エラー|不正な命令\"") + c.name + "\"です。") << c.name;
+    EXPECT_EQ(run.Error(), std::string("構文エラー|不正な命令\"") + c.name + "\"です。") << c.name;
   }
 }
 
@@ -75,7 +66,7 @@ TEST(SystemBoxes, AnswersAreStoredAsOneForYesAndOk) {
                             "getversion %3 : okcancelbox %3, \"q4\", \"c\"\n"
                             "end\n"),
                        "answer ok\nanswer yes\nanswer no\nanswer ok\nanswer cancel\n");
-  ASSERT_EQ(ErrorOf(run), "no error") << run.stopReason;
+  ASSERT_EQ(run.Error(), "no error") << run.stopReason;
   EXPECT_EQ(run.Num(0), 1);
   EXPECT_EQ(run.Num(1), 0);
   EXPECT_EQ(run.Num(2), 1);
@@ -112,7 +103,7 @@ std::string Notify(int message) {
 TEST(SystemWinexec, TheProgramsDoneMessageEndsTheWait) {
   GameDir dir;
   auto run = RunWinexec(dir, "/bin/sh -c \"" + Notify(0x040A) + "; sleep 0.1\"");
-  ASSERT_EQ(ErrorOf(run), "no error");
+  ASSERT_EQ(run.Error(), "no error");
   EXPECT_EQ(run.Num(1), 293);
   EXPECT_EQ(run.engine->input.lastMessage, msg::kExecDone);
 }
@@ -120,7 +111,7 @@ TEST(SystemWinexec, TheProgramsDoneMessageEndsTheWait) {
 TEST(SystemWinexec, TheProgramsQuitMessageEndsTheEngine) {
   GameDir dir;
   auto run = RunWinexec(dir, "/bin/sh -c \"" + Notify(0x0414) + "; sleep 0.1\"");
-  EXPECT_EQ(ErrorOf(run), "no error");
+  EXPECT_EQ(run.Error(), "no error");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(run.stopReason.empty()) << run.stopReason;
   EXPECT_EQ(run.Num(1), 0);  // the statement after winexec never ran
@@ -131,7 +122,7 @@ TEST(SystemWinexec, TheGameGoesOnWhenTheProgramEndsSilentlyOrCannotStart) {
                                   "/nonexistent/program arg", "no-such-program-vrt", ""}) {
     GameDir dir;
     auto run = RunWinexec(dir, commandLine);
-    ASSERT_EQ(ErrorOf(run), "no error") << commandLine;
+    ASSERT_EQ(run.Error(), "no error") << commandLine;
     EXPECT_TRUE(run.stopReason.empty()) << commandLine << ": " << run.stopReason;
     EXPECT_EQ(run.Num(1), 293) << commandLine;
     EXPECT_NE(run.engine->input.lastMessage, msg::kExecDone) << commandLine;
@@ -143,7 +134,7 @@ TEST(SystemWinexec, StartsAProgramOfTheGameFolderWhateverTheLetterCase) {
   dir.Write("Tools/Report", "#!/bin/sh\necho \"$1\" > ran.txt\n" + Notify(0x040A) + "\n");
   std::filesystem::permissions(dir.path() + "/Tools/Report", std::filesystem::perms::owner_all);
   auto run = RunWinexec(dir, "tools\\REPORT \"two words\"");
-  ASSERT_EQ(ErrorOf(run), "no error");
+  ASSERT_EQ(run.Error(), "no error");
   EXPECT_EQ(run.Num(1), 293);
   EXPECT_EQ(run.engine->input.lastMessage, msg::kExecDone);
   EXPECT_EQ(dir.Read("ran.txt"), "two words\n");
@@ -170,7 +161,7 @@ TEST(SystemArguments, WrongArgumentsReportTheCommandsMessage) {
   };
   for (const Case& c : cases) {
     auto run = RunScript(Game(std::string(c.line) + "\nend\n"));
-    EXPECT_EQ(ErrorOf(run), c.error) << c.line;
+    EXPECT_EQ(run.Error(), c.error) << c.line;
   }
 }
 

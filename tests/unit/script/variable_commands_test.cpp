@@ -15,15 +15,8 @@ namespace {
 
 // A game whose definition section holds `define` and whose run section is
 // `body` followed by `end`.
-std::string Game(const std::string& body, const std::string& define = "") {
-  return "*define\n" + define + "game\n*start\n" + body + "\nend\n";
-}
-
-// "caption|message" of the error box (the message is its first line), or
-// "no error".
-std::string ErrorOf(const GameRun& run) {
-  if (!run.errorBox) return "no error";
-  return run.caption + "|" + run.text.substr(0, run.text.find('\n'));
+std::string GameToEnd(const std::string& body, const std::string& define = "") {
+  return Game(body + "\nend\n", define);
 }
 
 // The value the generator produced last: the run's final seed, bits 16..30.
@@ -46,8 +39,8 @@ void ExpectNumbers(const std::vector<NumCase>& cases, const std::string& define 
       line.replace(at, 2, "%" + std::to_string(100 + i));
     body += line + "\n";
   }
-  auto run = RunScript(Game(body, define));
-  ASSERT_EQ(ErrorOf(run), "no error");
+  auto run = RunScript(GameToEnd(body, define));
+  ASSERT_EQ(run.Error(), "no error");
   for (size_t i = 0; i < cases.size(); ++i)
     EXPECT_EQ(run.Num(100 + static_cast<int>(i)), cases[i].expected) << cases[i].body;
 }
@@ -69,21 +62,21 @@ TEST(VarAssignment, ExpressionsThroughMov) {
 }
 
 TEST(VarAssignment, StringsConcatenateAndVariablesIndirect) {
-  auto run = RunScript(Game(
+  auto run = RunScript(GameToEnd(
       "mov $0,\"mid\"\nmov $1,\"<\"+$0+\">\"\nmov %2,3\nmov $%2,$1+greeting\n",
       "stralias greeting,\"やあ\"\n"));
-  ASSERT_EQ(ErrorOf(run), "no error");
+  ASSERT_EQ(run.Error(), "no error");
   EXPECT_EQ(run.Str(1), "<mid>");
   EXPECT_EQ(run.Str(3), "<mid>やあ");
 }
 
 TEST(VarAssignment, MovNFillsConsecutiveVariables) {
-  auto run = RunScript(Game(
+  auto run = RunScript(GameToEnd(
       "mov5 %4091,1,2,3,4,5\n"
       "mov10 %10,1,2,3,4,5,6,7,8,9,10\n"
       // Each value is stored as it is read: the second sees the first.
       "mov %30,7 : mov3 %30,1,%30,3\n"));
-  ASSERT_EQ(ErrorOf(run), "no error");
+  ASSERT_EQ(run.Error(), "no error");
   for (int i = 0; i < 5; ++i) EXPECT_EQ(run.Num(4091 + i), i + 1);
   EXPECT_EQ(run.Num(19), 10);
   EXPECT_EQ(run.Num(20), 0);
@@ -112,8 +105,8 @@ TEST(VarArithmetic, OperationsWrapAndTruncate) {
 TEST(VarRandom, Rnd2StaysInItsRangeAndReachesEveryValue) {
   std::string body;
   for (int i = 0; i < 600; ++i) body += "rnd2 %" + std::to_string(i) + ",1,6\n";
-  auto run = RunScript(Game(body));
-  ASSERT_EQ(ErrorOf(run), "no error");
+  auto run = RunScript(GameToEnd(body));
+  ASSERT_EQ(run.Error(), "no error");
   std::set<int32_t> seen;
   for (int i = 0; i < 600; ++i) {
     ASSERT_GE(run.Num(i), 1) << i;
@@ -136,8 +129,8 @@ TEST(VarRandom, RndAndRnd2UseTheEngineGenerator) {
       {"rnd2 %0,5,5", [](int) { return 5; }},
   };
   for (const Case& c : cases) {
-    auto run = RunScript(Game(std::string("rnd %1,10\n") + c.body));
-    ASSERT_EQ(ErrorOf(run), "no error") << c.body;
+    auto run = RunScript(GameToEnd(std::string("rnd %1,10\n") + c.body));
+    ASSERT_EQ(run.Error(), "no error") << c.body;
     EXPECT_EQ(run.Num(0), c.expected(LastRandom(run))) << c.body;
   }
 }
@@ -158,19 +151,19 @@ TEST(VarTrigonometry, ThousandthsRoundHalfAwayFromZeroAndSaturate) {
 }
 
 TEST(VarIntlimit, ClampsLimitedVariablesWithoutDuplicates) {
-  auto run = RunScript(Game(
+  auto run = RunScript(GameToEnd(
       "mov %5,20 : mov %6,-9 : mov %7,20 : mov %8,-100\n"
       // len stores without applying the limits.
       "len %6,\"abcdefghijkl\"\n",
       "intlimit 5,0,10\nintlimit 6,-5,5\nintlimit 7,0,10\nintlimit 7,0,-1\nintlimit 5,0,10\n"));
-  ASSERT_EQ(ErrorOf(run), "no error");
+  ASSERT_EQ(run.Error(), "no error");
   EXPECT_EQ(run.Num(5), 10);
   EXPECT_EQ(run.Num(7), 20);
   EXPECT_EQ(run.Num(8), -100);
   EXPECT_EQ(run.Num(6), 12);
   EXPECT_EQ(run.engine->script.limitedVars, (std::vector<int>{5, 6}));
 
-  auto clamped = RunScript(Game("mov %6,-9\n", "intlimit 6,-5,5\n"));
+  auto clamped = RunScript(GameToEnd("mov %6,-9\n", "intlimit 6,-5,5\n"));
   EXPECT_EQ(clamped.Num(6), -5);
 }
 
@@ -194,8 +187,8 @@ TEST(VarStrings, ByteWiseResults) {
       {"mov $0,\"ab\" : add $0,\"cd\"+\"e\"", "abcde"},
   };
   for (const Case& c : cases) {
-    auto run = RunScript(Game(std::string("mov $0,\"old\"\n") + c.body));
-    ASSERT_EQ(ErrorOf(run), "no error") << c.body;
+    auto run = RunScript(GameToEnd(std::string("mov $0,\"old\"\n") + c.body));
+    ASSERT_EQ(run.Error(), "no error") << c.body;
     EXPECT_EQ(run.engine->script.strVars[0], c.expected) << c.body;
   }
 }
@@ -216,13 +209,13 @@ TEST(VarStrings, NumericResults) {
 }
 
 TEST(VarSplit, PiecesGoToTheTargetsInOrder) {
-  auto run = RunScript(Game(
+  auto run = RunScript(GameToEnd(
       "split \"a,,b\",\",\",$0,$1,$2,$3\n"
       "mov %20,9 : split \"12|x|-3\",\"|\",%10,$4,%11,%20\n"
       // 0x5C is the second byte of ソ and does not split there.
       "split \"ソ\\x\",\"\\\",$5,$6\n"
       "splitnum \"7-8\",\"-\",99,%12,%13\n"));
-  ASSERT_EQ(ErrorOf(run), "no error");
+  ASSERT_EQ(run.Error(), "no error");
   EXPECT_EQ(run.Str(0), "a");
   EXPECT_EQ(run.Str(1), "");
   EXPECT_EQ(run.Str(2), "b");
@@ -238,13 +231,13 @@ TEST(VarSplit, PiecesGoToTheTargetsInOrder) {
 }
 
 TEST(VarArrays, DeclaredArraysStoreRowMajor) {
-  auto run = RunScript(Game(
+  auto run = RunScript(GameToEnd(
       "mov ?0[1][2],5 : mov %1,1 : mov ?0[%1][3],6\n"
       "mov %2,?0[1][2]+?0[1][3]\n"
       "movl ?7[1],7,8,9\n"
       "mov %3,?7[1][2]\n",
       "dim ?0[2][3]\ndim ?7[1][2]\n"));
-  ASSERT_EQ(ErrorOf(run), "no error");
+  ASSERT_EQ(run.Error(), "no error");
   const auto& arrays = run.engine->script.arrays;
   ASSERT_EQ(arrays.size(), 2u);
   EXPECT_EQ(arrays[0].elements.size(), 12u);
@@ -257,8 +250,8 @@ TEST(VarArrays, DeclaredArraysStoreRowMajor) {
 
 TEST(VarAliases, NamesAreCaseInsensitive) {
   auto run = RunScript(
-      Game("mov %0,Ten+TEN\nmov $0,Name\n", "numalias TEN,10\nstralias NaMe,\"bob\"\n"));
-  ASSERT_EQ(ErrorOf(run), "no error");
+      GameToEnd("mov %0,Ten+TEN\nmov $0,Name\n", "numalias TEN,10\nstralias NaMe,\"bob\"\n"));
+  ASSERT_EQ(run.Error(), "no error");
   EXPECT_EQ(run.Num(0), 20);
   EXPECT_EQ(run.Str(0), "bob");
   EXPECT_EQ(run.engine->script.numAliasOrder, (std::vector<std::string>{"ten"}));
@@ -288,8 +281,8 @@ TEST(VarDeclarationLimits, AliasesAndArrays) {
       }
       return text;
     };
-    EXPECT_EQ(ErrorOf(RunScript(Game("", define(c.allowed)))), "no error") << c.line;
-    EXPECT_EQ(ErrorOf(RunScript(Game("", define(c.allowed + 1)))), c.error) << c.line;
+    EXPECT_EQ(RunScript(GameToEnd("", define(c.allowed))).Error(), "no error") << c.line;
+    EXPECT_EQ(RunScript(GameToEnd("", define(c.allowed + 1))).Error(), c.error) << c.line;
   }
 }
 
@@ -305,8 +298,8 @@ TEST(VarAddString, SumMustStayBelow8190Bytes) {
   for (const Case& c : cases) {
     std::string body = "mov $0,\"" + std::string(8000, 'x') + "\"\nadd $0,\"" +
                        std::string(c.added, 'y') + "\"";
-    auto run = RunScript(Game(body));
-    EXPECT_EQ(ErrorOf(run), c.error) << c.added;
+    auto run = RunScript(GameToEnd(body));
+    EXPECT_EQ(run.Error(), c.error) << c.added;
     if (!run.errorBox) {
       EXPECT_EQ(run.engine->script.strVars[0].size(), 8000 + c.added);
     }
@@ -315,14 +308,14 @@ TEST(VarAddString, SumMustStayBelow8190Bytes) {
 
 TEST(VarGetparam, ReadsTheCallersArgumentsAndReturnsBehindThem) {
   auto run = RunScript(
-      Game("mov %50,4\n"
+      GameToEnd("mov %50,4\n"
            "args %50+1, \"two\"+\"!\", *Label, %7, $8 : mov %21,%0\n"
            // Each argument is stored as it is read: no swap.
            "mov %60,1 : mov %61,2 : swap %60,%61\n",
            "defsub args\ndefsub swap\n") +
       "*args\ngetparam %0,$1,$2,i%3,s%4\nreturn\n"
       "*swap\ngetparam %61,%60\nreturn\n");
-  ASSERT_EQ(ErrorOf(run), "no error");
+  ASSERT_EQ(run.Error(), "no error");
   EXPECT_EQ(run.Num(0), 5);
   EXPECT_EQ(run.Str(1), "two!");
   EXPECT_EQ(run.Str(2), "*label");
@@ -336,8 +329,8 @@ TEST(VarGetparam, ReadsTheCallersArgumentsAndReturnsBehindThem) {
 // Arguments getparam does not read stay in the caller's text: the return
 // offset points at the comma before them.
 TEST(VarGetparam, UnreadArgumentsAreLeftInPlace) {
-  auto run = RunScript(Game("two 3, 4, 5\n", "defsub two\n") + "*two\ngetparam %10,%11\nend\n");
-  ASSERT_EQ(ErrorOf(run), "no error");
+  auto run = RunScript(GameToEnd("two 3, 4, 5\n", "defsub two\n") + "*two\ngetparam %10,%11\nend\n");
+  ASSERT_EQ(run.Error(), "no error");
   const ScriptState& s = run.engine->script;
   EXPECT_EQ(run.Num(10), 3);
   EXPECT_EQ(run.Num(11), 4);
@@ -348,12 +341,12 @@ TEST(VarGetparam, UnreadArgumentsAreLeftInPlace) {
 TEST(VarGettag, ReadsTheTagElementsAndReturnsBehindTheTag) {
   auto run = RunScript(
       // "‐" is 0x81 0x5D in Shift-JIS: its second byte is no ']'.
-      Game("mov $3,\"old\"\n[12/‐/ten]]\nmov %30,1\nmov %4,5 : mov $5,\"old\" : gosub *plain\n",
+      GameToEnd("mov $3,\"old\"\n[12/‐/ten]]\nmov %30,1\nmov %4,5 : mov $5,\"old\" : gosub *plain\n",
            "pretextgosub *tag\nnumalias ten,10\n") +
       // A return to the same tag would call the subroutine again: end then.
       "*tag\ninc %31 : if %31 > 1 end\ngettag %0,$1,%2,$3\nreturn\n"
       "*plain\ngettag %4,$5\nreturn\n");
-  ASSERT_EQ(ErrorOf(run), "no error");
+  ASSERT_EQ(run.Error(), "no error");
   EXPECT_EQ(run.Num(0), 12);
   EXPECT_EQ(run.Str(1), "‐");
   EXPECT_EQ(run.Num(2), 10);
@@ -393,7 +386,7 @@ TEST(VarErrors, WrongFirstArgumentNamesTheCommand) {
       {"itoa2 %0,1", "構文エラー|itoaの第一引数は文字変数です。"},
       {"atoi $0,\"1\"", "構文エラー|atoiの第一引数は数字変数です。"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ErrorOf(RunScript(Game(c.body))), c.expected) << c.body;
+  for (const Case& c : cases) EXPECT_EQ(RunScript(GameToEnd(c.body)).Error(), c.expected) << c.body;
 }
 
 // `count` dimensions of two elements each.
@@ -463,7 +456,7 @@ TEST(VarErrors, RangesDivisorsDeclarationsAndArguments) {
       {"", "gosub *t\nend\n*t\ngettag %0,?0", "エラー|gettag指定が間違っています。"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ErrorOf(RunScript(Game(c.body, c.define))), c.expected) << c.define << c.body;
+    EXPECT_EQ(RunScript(GameToEnd(c.body, c.define)).Error(), c.expected) << c.define << c.body;
 }
 
 }  // namespace
