@@ -1,5 +1,6 @@
 #include "script/csv_file.h"
 
+#include <cstdint>
 #include <memory>
 
 #include "host/engine.h"
@@ -12,15 +13,6 @@ namespace {
 
 void Scramble(std::string& bytes) {
   for (char& c : bytes) c = static_cast<char>(static_cast<unsigned char>(c) ^ kDatKey);
-}
-
-// getc: the next byte, or -1 with the end-of-file indicator set.
-int NextByte(CsvFile& f) {
-  if (f.cursor >= f.data.size()) {
-    f.eof = true;
-    return -1;
-  }
-  return static_cast<unsigned char>(f.data[f.cursor++]);
 }
 
 bool OpenForReading(Engine& e, std::string_view sjisName, CsvFile& f) {
@@ -54,17 +46,63 @@ bool OpenCsv(Engine& e, std::string_view sjisName) {
   return true;
 }
 
-std::string ReadCsvField(CsvFile& f, bool numeric) {
-  std::string field;
-  for (int c = NextByte(f); c >= 0 && c != ',' && c != '\n'; c = NextByte(f)) {
-    if (c == '\r' || (numeric && (c == '\t' || c == ' '))) continue;
-    field += static_cast<char>(c);
-    if (!numeric && IsSjisLead(static_cast<unsigned char>(c))) {
-      int trail = NextByte(f);
-      if (trail >= 0) field += static_cast<char>(trail);
+namespace {
+
+// What a byte means to the field reader. A text field keeps two-byte
+// characters whole; a numeric field also drops tabs and spaces.
+enum ByteClass : uint8_t { kPlain, kStop, kDrop, kLead };
+
+struct ByteClasses {
+  ByteClass text[256], numeric[256];
+  constexpr ByteClasses() : text(), numeric() {
+    for (int c = 0; c < 256; ++c) {
+      ByteClass k = kPlain;
+      if (c == ',' || c == '\n') k = kStop;
+      else if (c == '\r') k = kDrop;
+      numeric[c] = (k == kPlain && (c == '\t' || c == ' ')) ? kDrop : k;
+      text[c] = (k == kPlain && IsSjisLead(static_cast<unsigned char>(c))) ? kLead : k;
     }
   }
-  return field;
+};
+constexpr ByteClasses kClasses;
+
+}  // namespace
+
+// Reads as getc would, a byte at a time, but scans runs of plain bytes and
+// copies them in one piece.
+std::string ReadCsvField(CsvFile& f, bool numeric) {
+  const ByteClass* cls = numeric ? kClasses.numeric : kClasses.text;
+  const std::string& d = f.data;
+  const size_t n = d.size();
+  std::string field;
+  size_t i = f.cursor;
+  for (;;) {
+    size_t run = i;
+    while (run < n && cls[static_cast<unsigned char>(d[run])] == kPlain) ++run;
+    field.append(d, i, run - i);
+    if (run >= n) {  // the next getc finds the end
+      f.cursor = n;
+      f.eof = true;
+      return field;
+    }
+    ByteClass k = cls[static_cast<unsigned char>(d[run])];
+    if (k == kStop) {
+      f.cursor = run + 1;
+      return field;
+    }
+    if (k == kLead) {
+      field += d[run];
+      if (run + 1 >= n) {  // a lead byte at the very end: its trail read hits the end
+        f.cursor = n;
+        f.eof = true;
+        return field;
+      }
+      field += d[run + 1];
+      i = run + 2;
+    } else {  // kDrop
+      i = run + 1;
+    }
+  }
 }
 
 void WriteCsv(Engine& e, std::string_view bytes) {

@@ -195,7 +195,14 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   const auto size = fs::file_size(path, ec);
-  if (!ec && size < (uintmax_t{1} << 30)) out.reserve(static_cast<size_t>(size));
+  if (!ec && size < (uintmax_t{1} << 30)) {
+    // Straight into the string; a file that grew meanwhile is read on below.
+    out.resize(static_cast<size_t>(size));
+    in.read(out.data(), static_cast<std::streamsize>(size));
+    out.resize(static_cast<size_t>(in.gcount()));
+    if (in.bad()) return false;
+    if (!in) return true;  // the end came first (the file shrank or is complete)
+  }
   char buffer[1 << 14];
   while (in.read(buffer, sizeof(buffer)) || in.gcount() > 0) {
     out.append(buffer, static_cast<size_t>(in.gcount()));

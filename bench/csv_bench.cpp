@@ -1,0 +1,135 @@
+// csvread over a 10 MB file against reading the same bytes with fread.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "host/engine.h"
+#include "host/errors.h"
+#include "script/csv_file.h"
+#include "script/interpreter.h"
+#include "script/script_files.h"
+
+namespace vrt {
+namespace {
+namespace fs = std::filesystem;
+
+// A folder with a 10 MB CSV file of game data rows (text with Shift-JIS
+// characters and numbers) and a script that reads it to the end.
+class CsvGame {
+ public:
+  CsvGame() {
+    dir_ = fs::temp_directory_path() / ("vrt-csv-bench-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    const std::string row =
+        "\x83\x65\x83\x4c\x83\x58\x83\x67 row text with some words,12345, 678 ,"
+        "\x82\xa0\x82\xa2\x82\xa4 more text for the third column\r\n";
+    std::string csv;
+    while (csv.size() < 10 * 1024 * 1024) csv += row;
+    bytes_ = csv.size();
+    rows_ = bytes_ / row.size();
+    std::ofstream(dir_ / "data.csv", std::ios::binary) << csv;
+    std::ofstream(dir_ / "0.txt", std::ios::binary)
+        << "*define\ngame\n*start\ncsvopen \"data.csv\",\"r\"\n"
+           "*row\ncsvread $1,%2,%3,$4\ncsveof %0\nif %0 == 0 goto *row\ncsvclose\nend\n";
+  }
+  ~CsvGame() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  const fs::path& dir() const { return dir_; }
+  size_t bytes() const { return bytes_; }
+  size_t rows() const { return rows_; }
+
+ private:
+  fs::path dir_;
+  size_t bytes_ = 0, rows_ = 0;
+};
+
+CsvGame& Game() {
+  static CsvGame game;
+  return game;
+}
+
+struct InDir {
+  fs::path old = fs::current_path();
+  explicit InDir(const fs::path& p) { fs::current_path(p); }
+  ~InDir() { fs::current_path(old); }
+};
+
+void BM_FreadCsvBytes(benchmark::State& state) {
+  InDir in(Game().dir());
+  std::string buffer(Game().bytes(), '\0');
+  for (auto _ : state) {
+    std::FILE* f = std::fopen("data.csv", "rb");
+    size_t got = std::fread(buffer.data(), 1, buffer.size(), f);
+    std::fclose(f);
+    benchmark::DoNotOptimize(got);
+  }
+  state.SetBytesProcessed(state.iterations() * Game().bytes());
+}
+BENCHMARK(BM_FreadCsvBytes)->Unit(benchmark::kMillisecond);
+
+// The same bytes a byte at a time through the C library's stream, as a
+// reader built on getc would take them.
+void BM_GetcCsvBytes(benchmark::State& state) {
+  InDir in(Game().dir());
+  for (auto _ : state) {
+    std::FILE* f = std::fopen("data.csv", "rb");
+    size_t sum = 0;
+    for (int c = std::getc(f); c != EOF; c = std::getc(f)) sum += static_cast<size_t>(c);
+    std::fclose(f);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(state.iterations() * Game().bytes());
+}
+BENCHMARK(BM_GetcCsvBytes)->Unit(benchmark::kMillisecond);
+
+// The field reader alone: open, read every field of every row, close.
+void BM_CsvFields(benchmark::State& state) {
+  InDir in(Game().dir());
+  auto platform = MakeHeadlessPlatform({});
+  Engine e(*platform);
+  for (auto _ : state) {
+    e.script.csvReading = true;
+    e.script.csvScrambled = false;
+    OpenCsv(e, "data.csv");
+    size_t fields = 0;
+    while (!e.csvFile->eof) {
+      fields += ReadCsvField(*e.csvFile, fields % 4 == 1 || fields % 4 == 2).size();
+    }
+    CloseCsv(e);
+    benchmark::DoNotOptimize(fields);
+  }
+  state.SetBytesProcessed(state.iterations() * Game().bytes());
+}
+BENCHMARK(BM_CsvFields)->Unit(benchmark::kMillisecond);
+
+// The whole script: csvread, csveof and a conditional jump per row.
+void BM_CsvReadScript(benchmark::State& state) {
+  InDir in(Game().dir());
+  auto platform = MakeHeadlessPlatform({});
+  Engine e(*platform);
+  LoadScript(e);
+  BuildLabelTable(e);
+  for (auto _ : state) {
+    GotoLabel(e, "start");
+    try {
+      RunInterpreter(e, false);
+    } catch (const EngineExit&) {
+    } catch (const ScriptError&) {
+      state.SkipWithError("script error");
+      break;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * Game().bytes());
+  state.counters["rows"] = static_cast<double>(Game().rows());
+}
+BENCHMARK(BM_CsvReadScript)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vrt
