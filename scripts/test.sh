@@ -17,7 +17,15 @@ build_and_test() {
 
 build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 if [ "${VRT_SKIP_SANITIZE:-0}" != 1 ]; then
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
-    build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DVRT_SANITIZE=ON -DVRT_BENCH=OFF
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVRT_SANITIZE=ON -DVRT_BENCH=OFF
+  cmake --build build-asan -j "$jobs"
+  export UBSAN_OPTIONS=print_stacktrace=1
+  # The window tests load SDL's video drivers, which leave allocations of
+  # libraries that are already unloaded at exit (so no suppression can name
+  # them): those tests run without the leak check, all others with it.
+  window_tests='SdlPlatformTest|OpensARealWindow'
+  (cd build-asan &&
+    ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/../tests/lsan.supp:print_suppressions=0" \
+      ctest --output-on-failure -j "$jobs" --timeout 300 -E "$window_tests" &&
+    ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$jobs" --timeout 300 -R "$window_tests")
 fi
