@@ -42,6 +42,8 @@ struct Engine : EngineState {
 
   // Scratch for the interpreter's command names (no allocation per statement).
   std::string token;
+  // How deeply the value readers are nested in each other right now.
+  int readerNesting = 0;
   // Interpreter turns since the last platform heartbeat; commands run in all.
   unsigned heartbeatCounter = 0;
   uint64_t commandsRun = 0;

@@ -142,6 +142,8 @@ void cmd_return(Engine& e) {
   if (offset < 0)
     Fail(e, "スタックエラー",
          "おそらくfor文中からreturnしています。for文中からreturnでループの外に出ないようにしてください。");
+  if (!IsScriptOffset(e, offset))
+    Fail(e, "スタックエラー", "returnとgosub文が正しく対応していません。");
   s.scriptPos = offset;
   if (s.waitRestore) ReenterClickWait(e);
 }
@@ -183,11 +185,13 @@ void cmd_next(Engine& e) {
   if (!LoopFrameOnTop(e)) Fail(e, "スタックエラー", "next文とfor文が正しく対応していません。");
   const int32_t* frame = &s.callStack[s.callDepth - kLoopFrameSlots];
   int var = frame[0];
-  int32_t limit = frame[1], step = frame[2], body = -frame[3];
+  int32_t limit = frame[1], step = frame[2];
+  int64_t body = -static_cast<int64_t>(frame[3]);
   // 32-bit wrapping, as the variables are plain int32.
   uint32_t stepped = static_cast<uint32_t>(s.numVars[var]) + static_cast<uint32_t>(step);
   SetNumVar(e, var, static_cast<int32_t>(stepped));
-  if (LoopGoesOn(s.numVars[var], limit, step)) s.scriptPos = body;
+  if (!IsScriptOffset(e, body)) Fail(e, "スタックエラー", "next文とfor文が正しく対応していません。");
+  if (LoopGoesOn(s.numVars[var], limit, step)) s.scriptPos = static_cast<int>(body);
   else s.callDepth -= kLoopFrameSlots;
 }
 

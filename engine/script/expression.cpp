@@ -48,6 +48,8 @@ class SmallVec {
 };
 
 using Items = SmallVec<Item, 32>;
+
+constexpr int kMaxParenDepth = 256;
 using Stack = SmallVec<int32_t, 32>;
 
 [[noreturn]] void Malformed(Engine& e) { Fail(e, "エラー", "式が間違っています"); }
@@ -63,7 +65,8 @@ void Tokenise(Engine& e, Items& items) {
     if (c == '\0') break;
     if (c == '(') {
       items.push_back({Kind::Open, 0, 0});
-      ++depth;
+      // Each level of parentheses is one level of recursion when converted.
+      if (++depth > kMaxParenDepth) Fail(e, "エラー", "式の入れ子が深すぎます。");
       ++pos;
       afterOperand = false;
     } else if (c == ')') {

@@ -15,11 +15,6 @@ namespace {
 // How many statements run between two platform heartbeats.
 constexpr unsigned kHeartbeatEvery = 4096;
 
-bool AtLineStart(const Engine& e) {
-  int pos = e.script.scriptPos;
-  return pos == 0 || e.script.scriptText[pos - 1] == '\n';
-}
-
 // Calls the pre-text subroutine: the current statement is shown after it
 // returns.
 void CallPretext(Engine& e) {
@@ -106,6 +101,10 @@ void RunStatement(Engine& e, bool definePass) {
 }
 
 }  // namespace
+
+bool IsScriptOffset(const Engine& e, int64_t offset) {
+  return offset >= 0 && offset < static_cast<int64_t>(e.script.scriptText.size());
+}
 
 void PushCall(Engine& e, int32_t value, std::string_view overflowMessage) {
   ScriptState& s = e.script;

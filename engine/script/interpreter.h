@@ -1,6 +1,7 @@
 // The interpreter loop and command dispatch.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,11 @@ void DispatchCommand(Engine& e, std::string_view name, bool definePass);
 // Builds the display segment of a text statement from scriptPos (the
 // variable forms expanded) and leaves scriptPos behind it.
 std::string PrepareDisplayLine(Engine& e);
+
+// Whether a value taken from the call stack can be a script position. Slots
+// are plain integers: a mixture of noreturn and loops can leave a loop's
+// limit or step where a return offset is expected.
+bool IsScriptOffset(const Engine& e, int64_t offset);
 
 // Pushes one slot on the call stack; fatal (caption "スタックエラー") with the
 // given UTF-8 message when the stack is full.

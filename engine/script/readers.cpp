@@ -17,6 +17,27 @@ inline char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c 
 
 std::string Dec(int64_t v) { return std::to_string(v); }
 
+// Terms nest in each other (%%%0, [[1]], ((("f")))...). A script is text
+// anyone can write, so the depth is bounded before it can exhaust the stack.
+constexpr int kMaxReaderNesting = 256;
+
+class NestingGuard {
+ public:
+  explicit NestingGuard(Engine& e) : e_(e) {
+    if (e_.readerNesting >= kMaxReaderNesting) {
+      e_.readerNesting = 0;
+      Fail(e_, "エラー", "式の入れ子が深すぎます。");
+    }
+    ++e_.readerNesting;
+  }
+  ~NestingGuard() { --e_.readerNesting; }
+  NestingGuard(const NestingGuard&) = delete;
+  NestingGuard& operator=(const NestingGuard&) = delete;
+
+ private:
+  Engine& e_;
+};
+
 }  // namespace
 
 char Peek(const Engine& e) { return Text(e)[e.script.scriptPos]; }
@@ -95,6 +116,7 @@ int32_t AtoiBytes(std::string_view s) {
 }
 
 int32_t ReadNumTerm(Engine& e) {
+  NestingGuard nesting(e);
   ScriptState& s = e.script;
   const char* t = Text(e);
   int& pos = s.scriptPos;
@@ -151,6 +173,7 @@ int32_t ReadNumTerm(Engine& e) {
 }
 
 void ReadStrTerm(Engine& e, std::string& out) {
+  NestingGuard nesting(e);
   ScriptState& s = e.script;
   const char* t = Text(e);
   int& pos = s.scriptPos;

@@ -14,6 +14,7 @@
 #include "host/host_state.h"
 #include "platform/encoding.h"
 #include "script/commands.h"
+#include "script/interpreter.h"
 #include "script/readers.h"
 
 namespace vrt {
@@ -117,7 +118,7 @@ char ReadSeparator(Engine& e) {
 // has no caller text.
 int32_t& CallerOffset(Engine& e, std::string_view command) {
   ScriptState& s = e.script;
-  if (s.callDepth == 0 || s.callStack[s.callDepth - 1] < 0)
+  if (s.callDepth == 0 || !IsScriptOffset(e, s.callStack[s.callDepth - 1]))
     Fail(e, "エラー", "%sはサブルーチンの中で使ってください。", {command});
   return s.callStack[s.callDepth - 1];
 }
