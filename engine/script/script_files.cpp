@@ -13,12 +13,17 @@ namespace {
 // Bytes as the C runtime's text mode delivers them: CR LF becomes LF, a 0x1A
 // byte ends the text. A lone CR stays.
 void AppendTextMode(std::string& out, std::string_view bytes) {
-  const size_t n = bytes.size();
-  for (size_t i = 0; i < n; ++i) {
-    char c = bytes[i];
-    if (c == '\x1A') return;
-    if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') continue;
-    out += c;
+  bytes = bytes.substr(0, bytes.find('\x1A'));
+  size_t start = 0;
+  for (;;) {
+    size_t cr = bytes.find('\r', start);
+    if (cr == std::string_view::npos) {
+      out.append(bytes.substr(start));
+      return;
+    }
+    bool pair = cr + 1 < bytes.size() && bytes[cr + 1] == '\n';
+    out.append(bytes.substr(start, pair ? cr - start : cr + 1 - start));
+    start = cr + 1;
   }
 }
 
