@@ -1,12 +1,11 @@
 // csvread over a 10 MB file against reading the same bytes with fread.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
+
+#include "bench_support.h"
 
 #include "host/engine.h"
 #include "host/errors.h"
@@ -16,15 +15,13 @@
 
 namespace vrt {
 namespace {
-namespace fs = std::filesystem;
+using bench::InDir;
 
 // A folder with a 10 MB CSV file of game data rows (text with Shift-JIS
 // characters and numbers) and a script that reads it to the end.
 class CsvGame {
  public:
   CsvGame() {
-    dir_ = fs::temp_directory_path() / ("vrt-csv-bench-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
     const std::string row =
         "\x83\x65\x83\x4c\x83\x58\x83\x67 row text with some words,12345, 678 ,"
         "\x82\xa0\x82\xa2\x82\xa4 more text for the third column\r\n";
@@ -32,21 +29,17 @@ class CsvGame {
     while (csv.size() < 10 * 1024 * 1024) csv += row;
     bytes_ = csv.size();
     rows_ = bytes_ / row.size();
-    std::ofstream(dir_ / "data.csv", std::ios::binary) << csv;
-    std::ofstream(dir_ / "0.txt", std::ios::binary)
-        << "*define\ngame\n*start\ncsvopen \"data.csv\",\"r\"\n"
-           "*row\ncsvread $1,%2,%3,$4\ncsveof %0\nif %0 == 0 goto *row\ncsvclose\nend\n";
+    dir_.Write("data.csv", csv);
+    dir_.Write("0.txt",
+               "*define\ngame\n*start\ncsvopen \"data.csv\",\"r\"\n"
+               "*row\ncsvread $1,%2,%3,$4\ncsveof %0\nif %0 == 0 goto *row\ncsvclose\nend\n");
   }
-  ~CsvGame() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  const fs::path& dir() const { return dir_; }
+  const std::filesystem::path& dir() const { return dir_.path(); }
   size_t bytes() const { return bytes_; }
   size_t rows() const { return rows_; }
 
  private:
-  fs::path dir_;
+  bench::TempGameDir dir_{"vrt-csv-bench"};
   size_t bytes_ = 0, rows_ = 0;
 };
 
@@ -54,12 +47,6 @@ CsvGame& Game() {
   static CsvGame game;
   return game;
 }
-
-struct InDir {
-  fs::path old = fs::current_path();
-  explicit InDir(const fs::path& p) { fs::current_path(p); }
-  ~InDir() { fs::current_path(old); }
-};
 
 void BM_FreadCsvBytes(benchmark::State& state) {
   InDir in(Game().dir());

@@ -1,12 +1,11 @@
 // Loading and labelling scripts, label and command lookup, and the
 // interpreter loop. Each group has a baseline measured in the same run.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
+
+#include "bench_support.h"
 
 #include "host/engine.h"
 #include "host/errors.h"
@@ -17,15 +16,13 @@
 
 namespace vrt {
 namespace {
-namespace fs = std::filesystem;
+using bench::InDir;
 
 // A game folder of 100 script files, 5 MB, 10,000 labels (with *define and
 // *start).
 class BigGame {
  public:
   BigGame() {
-    dir_ = fs::temp_directory_path() / ("vrt-bench-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
     int label = 0;
     for (int f = 0; f < 100; ++f) {
       std::string text;
@@ -34,19 +31,15 @@ class BigGame {
         if (label < 9998) text += "*label" + std::to_string(label++) + "\r\n";
         for (int i = 0; i < 5; ++i) text += "mov %1,%2+3*4 : add $1,\"テキスト\" ; comment\r\n";
       }
-      std::ofstream(dir_ / (std::to_string(f) + ".txt"), std::ios::binary) << text;
+      dir_.Write(std::to_string(f) + ".txt", text);
       bytes_ += text.size();
     }
   }
-  ~BigGame() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  const fs::path& dir() const { return dir_; }
+  const std::filesystem::path& dir() const { return dir_.path(); }
   size_t bytes() const { return bytes_; }
 
  private:
-  fs::path dir_;
+  bench::TempGameDir dir_{"vrt-bench"};
   size_t bytes_ = 0;
 };
 
@@ -54,12 +47,6 @@ BigGame& Game() {
   static BigGame game;
   return game;
 }
-
-struct InDir {
-  fs::path old = fs::current_path();
-  explicit InDir(const fs::path& p) { fs::current_path(p); }
-  ~InDir() { fs::current_path(old); }
-};
 
 void BM_ReadScriptBytes(benchmark::State& state) {
   InDir in(Game().dir());
@@ -123,10 +110,9 @@ BENCHMARK(BM_FindCommand);
 // The interpreter on a loop of simple statements. Reports commands run per
 // second ("items").
 void RunLoop(benchmark::State& state, const std::string& script) {
-  fs::path dir = fs::temp_directory_path() / ("vrt-loop-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  std::ofstream(dir / "0.txt", std::ios::binary) << script;
-  InDir in(dir);
+  bench::TempGameDir dir("vrt-loop");
+  dir.Write("0.txt", script);
+  InDir in(dir.path());
   auto platform = MakeHeadlessPlatform({});
   Engine e(*platform);
   LoadScript(e);
@@ -147,7 +133,6 @@ void RunLoop(benchmark::State& state, const std::string& script) {
     statements += e.commandsRun - before;
   }
   state.SetItemsProcessed(static_cast<int64_t>(statements));
-  fs::remove_all(dir);
 }
 
 void BM_InterpreterLoop(benchmark::State& state) {
