@@ -22,6 +22,9 @@ struct RunOptions {
 // folder, window, engine cycles, and the end. Returns the exit code.
 int RunProcess(Platform& platform, const RunOptions& options);
 
+// Creates the hidden main window, its client area centred on the desktop.
+void CreateMainWindow(Engine& e);
+
 // Runs engine cycles until the engine ends (by exception). Used by
 // RunProcess and by tests that drive an engine in-process.
 [[noreturn]] void RunEngine(Engine& e);

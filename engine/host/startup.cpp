@@ -135,6 +135,12 @@ void ResetSession(Engine& e) {
   GotoLabel(e, "start");
 }
 
+void CreateMainWindow(Engine& e) {
+  int left, top;
+  CentredClient(e, left, top);
+  e.platform.CreateMainWindow(left, top, e.host.screenWidth, e.host.screenHeight);
+}
+
 void RunEngine(Engine& e) {
   ReadConfig(e);
   if (e.files.Resolve("trace.862")) e.host.debugKeyOn = true;
@@ -176,9 +182,7 @@ static int RunProcessUnguarded(Platform& platform, const RunOptions& options) {
 
   int exitCode = 0;
   try {
-    int left, top;
-    CentredClient(e, left, top);
-    platform.CreateMainWindow(left, top, e.host.screenWidth, e.host.screenHeight);
+    CreateMainWindow(e);
     RunEngine(e);
   } catch (const ScriptError& err) {
     e.instanceLock.reset();

@@ -63,8 +63,7 @@ GameRun RunGame(const GameDir& dir, const std::string& input, long long maxMs) {
   fs::current_path(dir.path());
   r.engine = std::make_unique<Engine>(*r.platform);
   try {
-    int left = 0, top = 0;
-    r.platform->CreateMainWindow(left, top, 640, 480);
+    CreateMainWindow(*r.engine);
     RunEngine(*r.engine);
   } catch (const ScriptError& err) {
     r.errorBox = true;

@@ -33,6 +33,27 @@ TEST(Debug, TraceAndLogFollowCommandsAndVariableReads) {
   EXPECT_EQ(SjisToUtf8(r.engine->host.debugText), "0.txt line:9 命令:end\r\n> end\n");
 }
 
+TEST(Debug, EveryKindOfReadIsTraced) {
+  GameRun r = RunScript(
+      "*define\ncreatedebugwindow\nnumalias five,5\ndim ?1[2]\ngame\n*start\n"
+      "mov %1,3:mov $1,\"あ\":mov ?1[2],9\n"
+      "mov %2,%1+five+?1[2]+[1+1]:mov $2,$1\nあ\n");
+  ASSERT_TRUE(r.errorBox);  // the display text stops the run with the trace in place
+  EXPECT_EQ(SjisToUtf8(r.engine->host.debugText),
+            "0.txt line:8 命令:mov\r\n> mov %2,%1+five+?1[2]+[1+1]:mov $2,$1\n"
+            "\r\n文字列変数$1へアクセス：値\"あ\"");
+  GameRun sum = RunScript(
+      "*define\ncreatedebugwindow\nnumalias five,5\ndim ?1[2]\ngame\n*start\n"
+      "mov %1,3:mov ?1[2],9\nmov %2,%1+five+?1[2]+[1+1]\nあ\n");
+  ASSERT_TRUE(sum.errorBox);
+  EXPECT_EQ(SjisToUtf8(sum.engine->host.debugText),
+            "0.txt line:8 命令:mov\r\n> mov %2,%1+five+?1[2]+[1+1]\n"
+            "\r\n数字変数%1へアクセス：値3"
+            "\r\nエイリアスfiveへアクセス：値5"
+            "\r\n配列変数?1へアクセス：値9"
+            "\r\n[]内の式の値2");
+}
+
 TEST(Debug, TraceFieldKeepsItsHeadWhenFull) {
   std::string sum = "%1";
   for (int i = 0; i < 60; ++i) sum += "+%1";

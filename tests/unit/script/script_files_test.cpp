@@ -74,6 +74,11 @@ TEST(ScriptFiles, FirstLineDirectives) {
     EXPECT_EQ(r.engine->host.screenWidth, c.width) << c.firstLine;
     EXPECT_EQ(r.engine->host.screenHeight, c.height) << c.firstLine;
     EXPECT_EQ(r.engine->script.globalBorder, c.border) << c.firstLine;
+    // The client area is centred on the (1920 x 1080 headless) desktop.
+    int left = 0, top = 0;
+    r.platform->MainWindowPosition(left, top);
+    EXPECT_EQ(left, 960 - c.width / 2) << c.firstLine;
+    EXPECT_EQ(top, 540 - c.height / 2) << c.firstLine;
   }
 }
 
