@@ -85,12 +85,13 @@ void BM_CsvFields(benchmark::State& state) {
     e.script.csvReading = true;
     e.script.csvScrambled = false;
     OpenCsv(e, "data.csv");
-    size_t fields = 0;
-    while (!e.csvFile->eof) {
-      fields += ReadCsvField(*e.csvFile, fields % 4 == 1 || fields % 4 == 2).size();
+    size_t bytes = 0;
+    // Each row is text, number, number, text.
+    for (size_t field = 0; !e.csvFile->eof; ++field) {
+      bytes += ReadCsvField(*e.csvFile, field % 4 == 1 || field % 4 == 2).size();
     }
     CloseCsv(e);
-    benchmark::DoNotOptimize(fields);
+    benchmark::DoNotOptimize(bytes);
   }
   state.SetBytesProcessed(state.iterations() * Game().bytes());
 }
