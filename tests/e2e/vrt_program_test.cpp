@@ -88,6 +88,19 @@ TEST(VrtProgram, DemoPlaysThrough) {
             "vrt: message box: vrt デモ\nもう一度計算しますか？\nvrt: answered: no\n");
 }
 
+TEST(VrtProgram, WithoutAGameFolderThePlayersOwnFolderIsUsed) {
+  GameDir dir;
+  dir.Write("0.txt", "*define\ngame\n*start\nend\n");
+  std::filesystem::copy_file(VRT_BINARY, dir.path() + "/vrt");
+  std::filesystem::permissions(dir.path() + "/vrt", std::filesystem::perms::owner_all);
+  // Started from another folder, with the state file named by an absolute
+  // path: the script is found beside the program.
+  Process p = RunVrt({"--headless", "--shots", dir.path(), "--state-on-exit", "s.txt"}, {},
+                     dir.path() + "/vrt");
+  EXPECT_EQ(p.exitCode, 0) << p.err;
+  EXPECT_EQ(dir.Read("s.txt"), "pos 0.txt 4\nstack 0\n");
+}
+
 TEST(VrtProgram, CommandLineErrors) {
   EXPECT_EQ(RunVrt({"--bogus"}).exitCode, 2);
   EXPECT_EQ(RunVrt({"--max-ms"}).exitCode, 2);

@@ -85,7 +85,8 @@ GameRun RunScript(const std::string& scriptUtf8, const std::string& input, long 
   return RunGame(dir, input, maxMs);
 }
 
-Process RunVrt(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
+Process RunVrt(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+               const std::string& program) {
   Process p;
   std::string outPath = (fs::temp_directory_path() / "vrt-out-XXXXXX").string();
   std::string errPath = (fs::temp_directory_path() / "vrt-err-XXXXXX").string();
@@ -96,7 +97,7 @@ Process RunVrt(const std::vector<std::string>& args, const std::map<std::string,
   posix_spawn_file_actions_adddup2(&actions, errFd, 2);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
 
-  std::vector<std::string> argStore = {VRT_BINARY};
+  std::vector<std::string> argStore = {program};
   argStore.insert(argStore.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argStore) argv.push_back(a.data());
@@ -120,7 +121,7 @@ Process RunVrt(const std::vector<std::string>& args, const std::map<std::string,
   envp.push_back(nullptr);
 
   pid_t pid = 0;
-  if (posix_spawn(&pid, VRT_BINARY, &actions, nullptr, argv.data(), envp.data()) == 0) {
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
     int status = 0;
     waitpid(pid, &status, 0);
     if (WIFEXITED(status)) p.exitCode = static_cast<int8_t>(WEXITSTATUS(status));

@@ -68,6 +68,7 @@ struct Process {
   int exitCode = -1;
   std::string out, err;
 };
-Process RunVrt(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {});
+Process RunVrt(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {},
+               const std::string& program = VRT_BINARY);
 
 }  // namespace vrt::test
