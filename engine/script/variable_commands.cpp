@@ -164,17 +164,17 @@ void cmd_movn(Engine& e) {
 }
 
 // movl ?a[s1]...[sn-1], x0, x1, ...: one value per index of the last
-// dimension, from 0 to its maximum.
+// dimension, from 0 to its maximum, each stored as it is read (as mov3 does).
 void cmd_movl(Engine& e) {
   if (SkipBlanks(e) != '?') Fail(e, "エラー", "movlの第一引数は?数字です。");
   ++e.script.scriptPos;
   ArrayRef ref = ReadArrayRef(e, ArrayRefMode::RowOfLast);
-  std::vector<int32_t> values(static_cast<size_t>(ref.array->maxIndex.back()) + 1);
-  for (int32_t& value : values) {
+  int32_t* row = &ArrayElement(ref);
+  const int32_t count = ref.array->maxIndex.back() + 1;
+  for (int32_t i = 0; i < count; ++i) {
     ExpectComma(e);
-    value = EvalNumber(e);
+    row[i] = EvalNumber(e);
   }
-  std::copy(values.begin(), values.end(), &ArrayElement(ref));
   ApplyIntLimits(e);
 }
 
