@@ -7,10 +7,11 @@
 
 #include "bench_support.h"
 
-#include "host/engine.h"
-#include "host/errors.h"
+#include "core/engine.h"
+#include "core/errors.h"
 #include "script/csv_file.h"
-#include "script/interpreter.h"
+#include "script/script_owners.h"
+#include "host/interpreter.h"
 #include "script/script_files.h"
 
 namespace vrt {
@@ -82,13 +83,13 @@ void BM_CsvFields(benchmark::State& state) {
   auto platform = MakeHeadlessPlatform({});
   Engine e(*platform);
   for (auto _ : state) {
-    e.script.csvReading = true;
-    e.script.csvScrambled = false;
+    e.script.csv.csvReading = true;
+    e.script.csv.csvScrambled = false;
     OpenCsv(e, "data.csv");
     size_t bytes = 0;
     // Each row is text, number, number, text.
-    for (size_t field = 0; !e.csvFile->eof; ++field) {
-      bytes += ReadCsvField(*e.csvFile, field % 4 == 1 || field % 4 == 2).size();
+    for (size_t field = 0; !Owners(e).csvFile->eof; ++field) {
+      bytes += ReadCsvField(*Owners(e).csvFile, field % 4 == 1 || field % 4 == 2).size();
     }
     CloseCsv(e);
     benchmark::DoNotOptimize(bytes);

@@ -7,12 +7,12 @@
 
 #include "bench_support.h"
 
-#include "host/engine.h"
-#include "host/errors.h"
-#include "script/commands.h"
-#include "script/interpreter.h"
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/commands.h"
+#include "host/interpreter.h"
 #include "script/script_files.h"
-#include "storage/file_names.h"
+#include "core/file_names.h"
 
 namespace vrt {
 namespace {
@@ -52,7 +52,7 @@ void BM_ReadScriptBytes(benchmark::State& state) {
   InDir in(Game().dir());
   std::string out;
   for (auto _ : state) {
-    for (int f = 0; f < 100; ++f) storage::ReadWholeFile(std::to_string(f) + ".txt", out);
+    for (int f = 0; f < 100; ++f) ReadWholeFile(std::to_string(f) + ".txt", out);
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(state.iterations() * Game().bytes());
@@ -65,7 +65,7 @@ void BM_LoadScript(benchmark::State& state) {
   Engine e(*platform);
   for (auto _ : state) {
     LoadScript(e);
-    benchmark::DoNotOptimize(e.script.scriptText.data());
+    benchmark::DoNotOptimize(e.script.program.scriptText.data());
   }
   state.SetBytesProcessed(state.iterations() * Game().bytes());
 }
@@ -78,10 +78,10 @@ void BM_BuildLabelTable(benchmark::State& state) {
   LoadScript(e);
   for (auto _ : state) {
     BuildLabelTable(e);
-    benchmark::DoNotOptimize(e.script.labels.data());
+    benchmark::DoNotOptimize(e.script.program.labels.data());
   }
   state.SetBytesProcessed(state.iterations() * Game().bytes());
-  state.counters["labels"] = static_cast<double>(e.script.labels.size());
+  state.counters["labels"] = static_cast<double>(e.script.program.labels.size());
 }
 BENCHMARK(BM_BuildLabelTable)->Unit(benchmark::kMillisecond);
 
@@ -91,8 +91,8 @@ void BM_FindLabel(benchmark::State& state) {
   Engine e(*platform);
   const int n = static_cast<int>(state.range(0));
   for (int i = 0; i < n; ++i) {
-    e.script.labelIndex.emplace("label" + std::to_string(i), i);
-    e.script.labels.push_back(Label{i, "label" + std::to_string(i)});
+    e.script.program.labelIndex.emplace("label" + std::to_string(i), i);
+    e.script.program.labels.push_back(Label{i, "label" + std::to_string(i)});
   }
   std::string wanted = "LABEL" + std::to_string(n - 1);
   for (auto _ : state) benchmark::DoNotOptimize(FindLabel(e, wanted));
@@ -100,7 +100,9 @@ void BM_FindLabel(benchmark::State& state) {
 BENCHMARK(BM_FindLabel)->Arg(10)->Arg(1000)->Arg(10000);
 
 void BM_FindCommand(benchmark::State& state) {
-  const CommandTable& t = BuiltinCommands();
+  std::unique_ptr<Platform> platform = MakeHeadlessPlatform(PlatformOptions{});
+  Engine e(*platform);
+  const CommandTable& t = e.commands;
   const char* names[] = {"end", "definereset", "debuglog", "game", "nosuchcommand"};
   size_t i = 0;
   for (auto _ : state) benchmark::DoNotOptimize(t.Find(names[i++ % 5], false));
@@ -119,10 +121,10 @@ void RunLoop(benchmark::State& state, const std::string& script) {
   BuildLabelTable(e);
   uint64_t statements = 0;
   for (auto _ : state) {
-    e.script.numVars.assign(kVarSlots, 0);
-    e.script.callDepth = 0;
+    e.script.vars.numVars.assign(kVarSlots, 0);
+    e.script.session.callDepth = 0;
     GotoLabel(e, "start");
-    uint64_t before = e.commandsRun;
+    uint64_t before = e.host.commandsRun;
     try {
       RunInterpreter(e, false);
     } catch (const EngineExit&) {
@@ -130,7 +132,7 @@ void RunLoop(benchmark::State& state, const std::string& script) {
       state.SkipWithError("script error");
       break;
     }
-    statements += e.commandsRun - before;
+    statements += e.host.commandsRun - before;
   }
   state.SetItemsProcessed(static_cast<int64_t>(statements));
 }

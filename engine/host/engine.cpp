@@ -1,16 +1,35 @@
-#include "host/engine.h"
+// The assembly of the engine and its one command table: every subsystem in
+// order. Adding a subsystem adds one line to each function here and in
+// ResetSession, the engine cycle and the state dump.
+#include "core/engine.h"
 
+#include "core/commands.h"
+#include "host/host.h"
+#include "host/roof.h"
 #include "platform/encoding.h"
-#include "script/commands.h"
-#include "script/csv_file.h"
+#include "script/script.h"
 
 namespace vrt {
 
+CommandTable BuildCommandTable() {
+  CommandTable table;
+  table.Add(DebugCommands());
+  AddScriptCommands(table);
+  return table;
+}
+
+const CommandTable& BuiltinCommands() {
+  static const CommandTable table = BuildCommandTable();
+  return table;
+}
+
 Engine::Engine(Platform& p) : platform(p), commands(BuiltinCommands()) {
+  hooks.windowProc = WindowProc;
+  hooks.resetSession = ResetSession;
+  scriptOwners = MakeScriptOwners();
   input.closeQuestion = Utf8ToSjis("終了しますか？");
   input.closeTitle = Utf8ToSjis("終了確認");
-  script.versionText2 = "vrt";
-  token.reserve(kMaxTokenBytes + 1);
+  script.reader.token.reserve(kMaxTokenBytes + 1);
 }
 
 Engine::~Engine() = default;

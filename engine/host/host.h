@@ -1,10 +1,9 @@
-// Start-up, the engine cycle, the pump routines, the debug window and the
-// state dump.
+// The roof of the engine: process start, the engine cycle and ResetSession,
+// the end, and the state dump. Nothing in the engine includes this header;
+// main.cpp and the tests do.
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "platform/platform.h"
 
@@ -36,28 +35,8 @@ void ResetSession(Engine& e);
 // ends (sound stop, globals saved, ...). Then the caller exits with code 0.
 void DestroyMainWindow(Engine& e);
 
-// Pump routines: each takes at most one message and dispatches it; 1 when a
-// message was handled.
-int PumpMessageSleepFirst(Engine& e);
-int PumpMessageOrSleep(Engine& e);
-int PumpMessage(Engine& e);
-
-// A modal message box from a script command (Shift-JIS texts): stops window
-// timer 1 while it is shown and restarts it after.
-BoxResult ScriptMessageBox(Engine& e, std::string_view captionSjis, std::string_view textSjis,
-                           BoxButtons buttons, BoxIcon icon);
-
-// Debug facilities.
-void OpenDebugWindow(Engine& e);
-void TraceCommand(Engine& e, std::string_view name);
-void TraceAccess(Engine& e, std::string_view lineSjis);
-bool TracingOn(const Engine& e);
-// "debuglog.txt": the dispatcher's command line when the debug log is on.
-void DebugLogCommand(Engine& e, std::string_view name);
-
-// The state dump of the automation interface (UTF-8).
+// The state dump of the automation interface (UTF-8): every subsystem's
+// lines in order.
 std::string StateDump(Engine& e);
-// Escapes Shift-JIS text for the dump: "...", with \" \\ \n \r and \xNN.
-std::string DumpQuote(std::string_view sjis);
 
 }  // namespace vrt

@@ -1,161 +1,64 @@
-// Process start, the engine cycle loop, ResetSession and the ways to end.
+// Process start and the ways the engine ends. This is the one place that
+// catches what ends a run: the error box (ScriptError), the window's
+// destruction (EngineExit), the platform's stop (PlatformStop) and memory
+// running out.
 #include <cstdio>
+#include <new>
 
-#include "host/engine.h"
-#include "host/errors.h"
+#include "core/debug.h"
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/file_names.h"
 #include "host/host.h"
 #include "platform/encoding.h"
 #include "platform/os.h"
 #include "script/csv_file.h"
-#include "script/interpreter.h"
-#include "script/script_files.h"
-#include "storage/file_names.h"
 
 namespace vrt {
 namespace {
 
 constexpr const char* kInstanceName = "VivevAzur2";
 
-// The window's client rectangle centred on the desktop, as at creation.
-void CentredClient(Engine& e, int& left, int& top) {
-  int dw = 0, dh = 0;
-  e.platform.DesktopSize(dw, dh);
-  left = dw / 2 - e.host.screenWidth / 2;
-  top = dh / 2 - e.host.screenHeight / 2;
-}
+void ReportStop(const PlatformStop& stop) { std::fprintf(stderr, "vrt: %s\n", stop.reason.c_str()); }
 
-void PresentBlack(Engine& e) {
-  Frame f;
-  f.width = e.host.screenWidth;
-  f.height = e.host.screenHeight;
-  f.pixels.assign(static_cast<size_t>(f.Stride()) * f.height, 0);
-  e.platform.Present(f);
-}
-
-// config.txt: only "cdfadeoff" is recognised; a missing file is ignored.
-void ReadConfig(Engine& e) {
-  auto path = e.files.Resolve("config.txt");
-  std::string text;
-  if (!path || !storage::ReadWholeFile(*path, text)) return;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    if (text.compare(start, 9, "cdfadeoff") == 0) e.host.cdFadeOff = true;
-    start = end + 1;
-  }
-}
-
-void ClearLocals(Engine& e) {
-  ScriptState& s = e.script;
-  for (int i = 0; i < s.globalBorder && i < kVarCount; ++i) {
-    s.numVars[i] = 0;
-    s.strVars[i].clear();
-  }
-}
-
-// Per-cycle defaults of the script subsystem: everything the definition
-// section declares is declared afresh.
-void ResetScriptCycle(Engine& e) {
-  ScriptState& s = e.script;
-  std::fill(s.intMin.begin(), s.intMin.end(), -1);
-  std::fill(s.intMax.begin(), s.intMax.end(), -1);
-  s.limitedVars.clear();
-  s.arrays.clear();
-  s.arrayIndex.clear();
-  s.numAliases.clear();
-  s.numAliasOrder.clear();
-  s.strAliases.clear();
-  s.strAliasOrder.clear();
-  s.userCommands.clear();
-  s.userCommandIndex.clear();
-  s.pretextLabel.clear();
-  s.pretextOn = false;
-  s.textgosubLabel.clear();
-  s.textgosubOn = false;
-  s.rgosubLabel.clear();
-  s.rightClickMode = 0;
-  s.loadgosubLabel.clear();
-  s.loadgosubOn = false;
-  s.definePass = false;
-  s.definePassDone = false;
-  s.pendingReset = false;
-  s.versionText = "Vortan Version 2.93";
-}
-
-void RunCycle(Engine& e) {
-  ResetScriptCycle(e);
-  e.host.randSeed = e.platform.NowMs();
-
-  FirstLineResult first = LoadScript(e);
-  if (first.borderTooLarge) {
-    e.platform.MessageBox("エラー", "グローバル変数設定に与える数字が大きすぎます。", BoxButtons::Ok,
-                          BoxIcon::None, false);
-    throw EngineExit{-1, false};
-  }
-  if (first.screenChanged) {
-    int left, top;
-    CentredClient(e, left, top);
-    e.platform.MoveMainWindow(left, top, e.host.screenWidth, e.host.screenHeight);
-  }
-  ClearLocals(e);
-  e.host.stopRequest = 0;
-  BuildLabelTable(e);
-  RunInterpreter(e, true);
-
-  e.platform.ShowMainWindow();
-  e.host.windowShown = true;
-  PresentBlack(e);
-  e.platform.SleepMs(500);
-  e.platform.SetTimer(30);
-
-  do {
-    ResetSession(e);
-    e.platform.SleepMs(5);
-    e.script.definePassDone = false;
-    RunInterpreter(e, false);
-  } while (e.host.stopRequest != 1);
-  e.script.scriptText.clear();
-  e.script.scriptLength = 0;
-}
-
-}  // namespace
-
-void ResetSession(Engine& e) {
-  ScriptState& s = e.script;
-  CloseCsv(e);
-  if (e.host.windowShown) PresentBlack(e);
-  s.callDepth = 0;
-  s.pretextDone = false;
-  s.pageClearPending = false;
-  s.textWaitPending = false;
-  s.waitRestore = false;
-  s.tagString.clear();
-  ClearLocals(e);
-  GotoLabel(e, "start");
-}
-
-void CreateMainWindow(Engine& e) {
-  int left, top;
-  CentredClient(e, left, top);
-  e.platform.CreateMainWindow(left, top, e.host.screenWidth, e.host.screenHeight);
-}
-
-void RunEngine(Engine& e) {
-  ReadConfig(e);
-  if (e.files.Resolve("trace.862")) e.host.debugKeyOn = true;
-  e.host.stopRequest = 0;
-  e.script.csvName.clear();
-  for (;;) RunCycle(e);
-}
-
-void DestroyMainWindow(Engine& e) {
-  CloseCsv(e);
+// Shows the error box, then destroys the window. The platform may end the
+// run while the box is shown (the time limit, a signal): its exit code wins.
+int EndWithErrorBox(Engine& e, const std::string& captionSjis, const std::string& textSjis) {
   e.instanceLock.reset();
-  e.platform.DestroyMainWindow();
+  int exitCode = 0;
+  try {
+    e.platform.ShowErrorBox(SjisToUtf8(captionSjis), SjisToUtf8(textSjis));
+  } catch (const PlatformStop& stop) {
+    ReportStop(stop);
+    exitCode = stop.exitCode;
+  }
+  DestroyMainWindow(e);
+  return exitCode;
 }
 
-static int RunProcessUnguarded(Platform& platform, const RunOptions& options) {
+// Runs the engine in `e` until it ends, and returns the exit code.
+int RunToTheEnd(Engine& e) {
+  try {
+    CreateMainWindow(e);
+    RunEngine(e);
+  } catch (const ScriptError& err) {
+    return EndWithErrorBox(e, err.caption, err.text);
+  } catch (const EngineExit& end) {
+    if (end.viaWindowDestruction) DestroyMainWindow(e);
+    return end.exitCode;
+  } catch (const PlatformStop& stop) {
+    ReportStop(stop);
+    if (stop.closesWindow) DestroyMainWindow(e);
+    return stop.exitCode;
+  } catch (const std::bad_alloc&) {
+    // Memory ran out in the middle of a command: end as a fatal error does,
+    // at the command that asked for too much.
+    return EndWithErrorBox(e, Utf8ToSjis("エラー"),
+                           ComposeErrorText(e, Utf8ToSjis("メモリが足りません。")));
+  }
+}
+
+int RunProcessUnguarded(Platform& platform, const RunOptions& options) {
   auto lock = os::InstanceLock::Acquire(kInstanceName);
   if (!lock) {
     platform.MessageBox("起動エラー", "同時に二つ実行しないでください", BoxButtons::Ok, BoxIcon::Error,
@@ -180,27 +83,21 @@ static int RunProcessUnguarded(Platform& platform, const RunOptions& options) {
   e.host.tempFolder = os::TempFolder();
   platform.SetStateProvider([&e] { return StateDump(e); });
 
-  int exitCode = 0;
-  try {
-    CreateMainWindow(e);
-    RunEngine(e);
-  } catch (const ScriptError& err) {
-    e.instanceLock.reset();
-    platform.ShowErrorBox(SjisToUtf8(err.caption), SjisToUtf8(err.text));
-    DestroyMainWindow(e);
-    exitCode = 0;
-  } catch (const EngineExit& end) {
-    if (end.viaWindowDestruction) DestroyMainWindow(e);
-    exitCode = end.exitCode;
-  } catch (const PlatformStop& stop) {
-    std::fprintf(stderr, "vrt: %s\n", stop.reason.c_str());
-    exitCode = stop.exitCode;
-  }
+  int exitCode = RunToTheEnd(e);
   if (!options.stateOnExit.empty()) {
     std::string dir = options.shotsDir.empty() ? "." : options.shotsDir;
-    storage::WriteFileAtomic(dir + "/" + options.stateOnExit, StateDump(e));
+    WriteFileAtomic(dir + "/" + options.stateOnExit, StateDump(e));
   }
   return exitCode;
+}
+
+}  // namespace
+
+void DestroyMainWindow(Engine& e) {
+  CloseCsv(e);
+  CloseDebugLog(e);
+  e.instanceLock.reset();
+  e.platform.DestroyMainWindow();
 }
 
 int RunProcess(Platform& platform, const RunOptions& options) {
@@ -208,7 +105,7 @@ int RunProcess(Platform& platform, const RunOptions& options) {
     return RunProcessUnguarded(platform, options);
   } catch (const PlatformStop& stop) {
     // A start-up box that found no answer in the input, or the time limit.
-    std::fprintf(stderr, "vrt: %s\n", stop.reason.c_str());
+    ReportStop(stop);
     return stop.exitCode;
   }
 }

@@ -67,6 +67,9 @@ struct Frame {
 struct PlatformStop {
   int exitCode;
   std::string reason;  // written to standard error as "vrt: <reason>"
+  // The run ends as a confirmed close does (the window's destruction runs):
+  // the system asked the program to end (SIGINT, SIGTERM).
+  bool closesWindow = false;
 };
 
 class Platform {

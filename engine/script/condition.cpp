@@ -1,8 +1,8 @@
 // Condition lists of `if` and `notif`: items joined all by && or all by ||.
 #include <cstring>
 
-#include "host/engine.h"
-#include "host/errors.h"
+#include "core/engine.h"
+#include "core/errors.h"
 #include "script/readers.h"
 #include "storage/name_log.h"
 
@@ -14,7 +14,7 @@ namespace {
 enum class Cmp : uint8_t { Eq, Ne, Gt, Ge, Lt, Le };
 
 Cmp ReadOperator(Engine& e) {
-  const char* t = e.script.scriptText.data();
+  const char* t = e.script.program.scriptText.data();
   int& pos = e.script.scriptPos;
   char a = SkipBlanks(e), b = t[pos + 1];
   auto take = [&](int n, Cmp c) {
@@ -57,7 +57,7 @@ bool ReadItem(Engine& e) {
     std::string word = ReadToken(e);
     bool file = word == "fchk";
     if (!file && word != "lchk") BadCondition(e);
-    if (e.script.definePass)
+    if (e.host.definePass)
       Fail(e, "エラー", file ? "fchk条件式は、定義ブロックでは使えません。"
                              : "lchk条件式は、定義ブロックでは使えません。");
     if (file) return LogHas(e.storage.fileLog, EvalString(e));
@@ -79,7 +79,7 @@ bool ReadItem(Engine& e) {
 
 bool EvalCondition(Engine& e, bool invert) {
   int& pos = e.script.scriptPos;
-  const char* t = e.script.scriptText.data();
+  const char* t = e.script.program.scriptText.data();
   char joiner = 0;  // '&' or '|' once known
   bool any = false, all = true;
   for (;;) {

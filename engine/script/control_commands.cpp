@@ -8,10 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "host/engine.h"
-#include "host/errors.h"
-#include "script/commands.h"
-#include "script/interpreter.h"
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/commands.h"
+#include "script/command_rows.h"
+#include "script/call_stack.h"
 #include "script/readers.h"
 #include "script/script_files.h"
 
@@ -22,9 +23,9 @@ constexpr int kLoopFrameSlots = 4;
 // A for loop needs four free slots.
 constexpr int kForDepthLimit = kCallStackSlots - kLoopFrameSlots;
 
-const char* Text(const Engine& e) { return e.script.scriptText.data(); }
+const char* Text(const Engine& e) { return e.script.program.scriptText.data(); }
 
-int32_t TopSlot(const Engine& e) { return e.script.callStack[e.script.callDepth - 1]; }
+int32_t TopSlot(const Engine& e) { return e.script.session.callStack[e.script.session.callDepth - 1]; }
 
 // The loop goes on unless the variable has passed the limit in the direction
 // of the step; a step of 0 never ends it.
@@ -37,8 +38,8 @@ bool LoopGoesOn(int32_t value, int32_t limit, int32_t step) {
 // can leave half a frame behind, which must not be read as one.
 bool LoopFrameOnTop(const Engine& e) {
   const ScriptState& s = e.script;
-  if (s.callDepth < kLoopFrameSlots || TopSlot(e) > 0) return false;
-  int32_t var = s.callStack[s.callDepth - kLoopFrameSlots];
+  if (s.session.callDepth < kLoopFrameSlots || TopSlot(e) > 0) return false;
+  int32_t var = s.session.callStack[s.session.callDepth - kLoopFrameSlots];
   return var >= 0 && var < kVarCount;
 }
 
@@ -49,8 +50,8 @@ void SkipToNext(Engine& e, std::string_view missingNextUtf8) {
   const char* t = Text(e);
   int& pos = e.script.scriptPos;
   for (;;) {
-    ReadToken(e, e.token);
-    if (e.token == "next") return;
+    ReadToken(e, e.script.reader.token);
+    if (e.script.reader.token == "next") return;
     while (t[pos] != ':' && t[pos] != '\n' && t[pos] != '\0') ++pos;
     if (t[pos] == '\0') Fail(e, "構文エラー", missingNextUtf8);
     ++pos;
@@ -109,7 +110,7 @@ void SkipLinesUp(Engine& e, int64_t n) {
 // text belongs to the text display, which this build does not have yet, so
 // this ends like any display text does until it exists.
 [[noreturn]] void ReenterClickWait(Engine& e) {
-  e.script.waitRestore = false;
+  e.script.session.waitRestore = false;
   Fail(e, "エラー", "表示文を表示する機能がまだありません。");
 }
 
@@ -119,7 +120,7 @@ void cmd_goto(Engine& e) {
 }
 
 void cmd_gosub(Engine& e) {
-  if (e.script.callDepth >= kCallStackSlots)
+  if (e.script.session.callDepth >= kCallStackSlots)
     Fail(e, "スタックエラー", "gosub文のせいでスタックが溢れました。");
   std::string label = ReadLabelRef(e);
   PushCall(e, e.script.scriptPos, "gosub文のせいでスタックが溢れました。");
@@ -130,34 +131,34 @@ void cmd_gosub(Engine& e) {
 // the return offset.
 void cmd_return(Engine& e) {
   ScriptState& s = e.script;
-  if (s.callDepth == 0) Fail(e, "スタックエラー", "returnとgosub文が正しく対応していません。");
+  if (s.session.callDepth == 0) Fail(e, "スタックエラー", "returnとgosub文が正しく対応していません。");
   char c = SkipBlanks(e);
   if (c != '\n' && c != ':' && c != ';') {
     std::string label = ReadLabelRef(e);
-    --s.callDepth;
+    --s.session.callDepth;
     GotoLabel(e, label);
     return;
   }
-  int32_t offset = s.callStack[--s.callDepth];
+  int32_t offset = s.session.callStack[--s.session.callDepth];
   if (offset < 0)
     Fail(e, "スタックエラー",
          "おそらくfor文中からreturnしています。for文中からreturnでループの外に出ないようにしてください。");
   if (!IsScriptOffset(e, offset))
     Fail(e, "スタックエラー", "returnとgosub文が正しく対応していません。");
   s.scriptPos = offset;
-  if (s.waitRestore) ReenterClickWait(e);
+  if (s.session.waitRestore) ReenterClickWait(e);
 }
 
 void cmd_noreturn(Engine& e) {
   ScriptState& s = e.script;
-  if (s.callDepth == 0) Fail(e, "スタックエラー", "noreturnとgosub文が正しく対応していません。");
-  --s.callDepth;
+  if (s.session.callDepth == 0) Fail(e, "スタックエラー", "noreturnとgosub文が正しく対応していません。");
+  --s.session.callDepth;
 }
 
 // for %var = start to limit [step step]
 void cmd_for(Engine& e) {
   ScriptState& s = e.script;
-  if (s.callDepth > kForDepthLimit)
+  if (s.session.callDepth > kForDepthLimit)
     Fail(e, "スタックエラー", "for文のせいでスタックが溢れました。");
   if (SkipBlanks(e) != '%') ForFormatError(e);
   int var = ReadNumVarNumber(e);
@@ -173,26 +174,26 @@ void cmd_for(Engine& e) {
     if (ReadToken(e) != "step") ForFormatError(e);
     step = EvalNumber(e);
   }
-  if (!LoopGoesOn(s.numVars[var], limit, step)) {
+  if (!LoopGoesOn(s.vars.numVars[var], limit, step)) {
     SkipToNext(e, "for文に対応するnext文が見つかりません。");
     return;
   }
-  for (int32_t slot : {int32_t{var}, limit, step, -s.scriptPos}) s.callStack[s.callDepth++] = slot;
+  for (int32_t slot : {int32_t{var}, limit, step, -s.scriptPos}) s.session.callStack[s.session.callDepth++] = slot;
 }
 
 void cmd_next(Engine& e) {
   ScriptState& s = e.script;
   if (!LoopFrameOnTop(e)) Fail(e, "スタックエラー", "next文とfor文が正しく対応していません。");
-  const int32_t* frame = &s.callStack[s.callDepth - kLoopFrameSlots];
+  const int32_t* frame = &s.session.callStack[s.session.callDepth - kLoopFrameSlots];
   int var = frame[0];
   int32_t limit = frame[1], step = frame[2];
   int64_t body = -static_cast<int64_t>(frame[3]);
   // 32-bit wrapping, as the variables are plain int32.
-  uint32_t stepped = static_cast<uint32_t>(s.numVars[var]) + static_cast<uint32_t>(step);
+  uint32_t stepped = static_cast<uint32_t>(s.vars.numVars[var]) + static_cast<uint32_t>(step);
   SetNumVar(e, var, static_cast<int32_t>(stepped));
   if (!IsScriptOffset(e, body)) Fail(e, "スタックエラー", "next文とfor文が正しく対応していません。");
-  if (LoopGoesOn(s.numVars[var], limit, step)) s.scriptPos = static_cast<int>(body);
-  else s.callDepth -= kLoopFrameSlots;
+  if (LoopGoesOn(s.vars.numVars[var], limit, step)) s.scriptPos = static_cast<int>(body);
+  else s.session.callDepth -= kLoopFrameSlots;
 }
 
 // break [*label]: leaves the innermost loop by a jump, or after its next.
@@ -201,12 +202,12 @@ void cmd_break(Engine& e) {
   if (!LoopFrameOnTop(e)) Fail(e, "スタックエラー", "break文とfor文が正しく対応していません。");
   if (SkipBlanks(e) == '*') {
     std::string label = ReadLabelRef(e);
-    s.callDepth -= kLoopFrameSlots;
+    s.session.callDepth -= kLoopFrameSlots;
     GotoLabel(e, label);
     return;
   }
   SkipToNext(e, "break文に対応するnext文が見つかりません。");
-  s.callDepth -= kLoopFrameSlots;
+  s.session.callDepth -= kLoopFrameSlots;
 }
 
 void cmd_if(Engine& e) {
@@ -262,29 +263,29 @@ void cmd_defsub(Engine& e) {
   std::string name = ReadToken(e);
   if (!name.empty() && name[0] == '_')
     Fail(e, "エラー", "defsubサブルーチンの一文字目に_は使えません。");
-  s.userCommandIndex.emplace(name, static_cast<int>(s.userCommands.size()));
-  s.userCommands.push_back(std::move(name));
+  s.defs.userCommandIndex.emplace(name, static_cast<int>(s.defs.userCommands.size()));
+  s.defs.userCommands.push_back(std::move(name));
 }
 
 void cmd_pretextgosub(Engine& e) {
-  e.script.pretextLabel = ReadLabelRef(e);
-  e.script.pretextOn = true;
+  e.script.defs.pretextLabel = ReadLabelRef(e);
+  e.script.defs.pretextOn = true;
 }
 
 void cmd_textgosub(Engine& e) {
-  e.script.textgosubLabel = ReadLabelRef(e);
-  e.script.textgosubOn = true;
+  e.script.defs.textgosubLabel = ReadLabelRef(e);
+  e.script.defs.textgosubOn = true;
 }
 
 // rgosub selects right-button mode 2: the button calls the subroutine.
 void cmd_rgosub(Engine& e) {
-  e.script.rgosubLabel = ReadLabelRef(e);
-  e.script.rightClickMode = 2;
+  e.script.defs.rgosubLabel = ReadLabelRef(e);
+  e.script.defs.rightClickMode = 2;
 }
 
 void cmd_loadgosub(Engine& e) {
-  e.script.loadgosubLabel = ReadLabelRef(e);
-  e.script.loadgosubOn = true;
+  e.script.defs.loadgosubLabel = ReadLabelRef(e);
+  e.script.defs.loadgosubOn = true;
 }
 
 // texec / texec2 end the click wait that called the textgosub subroutine.
@@ -292,13 +293,13 @@ void cmd_loadgosub(Engine& e) {
 // line; texec's immediate new page) is the text display's part, which this
 // build does not have yet; the wait state and texec2's deferred page clear
 // are kept here, where the text display will read them.
-void cmd_texec(Engine& e) { e.script.textWaitPending = false; }
+void cmd_texec(Engine& e) { e.script.session.textWaitPending = false; }
 
 void cmd_texec2(Engine& e) {
   ScriptState& s = e.script;
-  if (!s.textWaitPending) return;
-  s.textWaitPending = false;
-  if (s.textWaitKind == 1) s.pageClearPending = true;
+  if (!s.session.textWaitPending) return;
+  s.session.textWaitPending = false;
+  if (s.session.textWaitKind == 1) s.session.pageClearPending = true;
 }
 
 constexpr CommandRow kRows[] = {

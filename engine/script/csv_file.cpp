@@ -1,12 +1,13 @@
 #include "script/csv_file.h"
+#include "script/script_owners.h"
 
 #include <cstdint>
 #include <memory>
 
-#include "host/engine.h"
+#include "core/engine.h"
 #include "platform/encoding.h"
 #include "script/script_files.h"
-#include "storage/file_names.h"
+#include "core/file_names.h"
 
 namespace vrt {
 namespace {
@@ -19,8 +20,8 @@ bool OpenForReading(Engine& e, std::string_view sjisName, CsvFile& f) {
   // Archived files (extracted to a temporary copy, csvTemporary) are not
   // looked up yet: a name that is no loose file cannot be opened.
   auto path = e.files.Resolve(sjisName);
-  if (!path || !storage::ReadWholeFile(*path, f.data)) return false;
-  if (e.script.csvScrambled) Scramble(f.data);
+  if (!path || !ReadWholeFile(*path, f.data)) return false;
+  if (e.script.csv.csvScrambled) Scramble(f.data);
   f.path = *path;
   return true;
 }
@@ -30,7 +31,7 @@ bool OpenForWriting(Engine& e, std::string_view sjisName, CsvFile& f) {
   f.out.open(f.path, std::ios::binary | std::ios::trunc);
   e.files.Invalidate();
   if (!f.out.is_open()) return false;
-  e.script.csvLineStart = true;
+  e.script.csv.csvLineStart = true;
   return true;
 }
 
@@ -39,10 +40,10 @@ bool OpenForWriting(Engine& e, std::string_view sjisName, CsvFile& f) {
 bool OpenCsv(Engine& e, std::string_view sjisName) {
   auto f = std::make_unique<CsvFile>();
   bool opened =
-      e.script.csvReading ? OpenForReading(e, sjisName, *f) : OpenForWriting(e, sjisName, *f);
+      e.script.csv.csvReading ? OpenForReading(e, sjisName, *f) : OpenForWriting(e, sjisName, *f);
   if (!opened) return false;
-  e.csvFile = std::move(f);
-  e.script.csvName = sjisName;
+  Owners(e).csvFile = std::move(f);
+  e.script.csv.csvName = sjisName;
   return true;
 }
 
@@ -106,21 +107,21 @@ std::string ReadCsvField(CsvFile& f, bool numeric) {
 }
 
 void WriteCsv(Engine& e, std::string_view bytes) {
-  if (!e.csvFile || !e.csvFile->out.is_open()) return;
+  if (!Owners(e).csvFile || !Owners(e).csvFile->out.is_open()) return;
   std::string out(bytes);
-  if (e.script.csvScrambled) Scramble(out);
-  e.csvFile->out.write(out.data(), static_cast<std::streamsize>(out.size()));
+  if (e.script.csv.csvScrambled) Scramble(out);
+  Owners(e).csvFile->out.write(out.data(), static_cast<std::streamsize>(out.size()));
 }
 
 void CloseCsv(Engine& e) {
-  if (e.csvFile) {
-    if (e.csvFile->out.is_open()) e.csvFile->out.close();
-    if (e.script.csvTemporary) storage::RemoveFile(e.csvFile->path);
-    e.csvFile.reset();
+  if (Owners(e).csvFile) {
+    if (Owners(e).csvFile->out.is_open()) Owners(e).csvFile->out.close();
+    if (e.script.csv.csvTemporary) RemoveFile(Owners(e).csvFile->path);
+    Owners(e).csvFile.reset();
     e.files.Invalidate();
   }
-  e.script.csvName.clear();
-  e.script.csvTemporary = false;
+  e.script.csv.csvName.clear();
+  e.script.csv.csvTemporary = false;
 }
 
 }  // namespace vrt

@@ -5,8 +5,8 @@
 #include <climits>
 #include <vector>
 
-#include "host/engine.h"
-#include "host/errors.h"
+#include "core/engine.h"
+#include "core/errors.h"
 #include "script/readers.h"
 
 namespace vrt {
@@ -55,7 +55,7 @@ using Stack = SmallVec<int32_t, 32>;
 [[noreturn]] void Malformed(Engine& e) { Fail(e, "エラー", "式が間違っています"); }
 
 void Tokenise(Engine& e, Items& items) {
-  const char* t = e.script.scriptText.data();
+  const char* t = e.script.program.scriptText.data();
   int& pos = e.script.scriptPos;
   int depth = 0;
   bool afterOperand = false;

@@ -2,11 +2,13 @@
 // profile files and the registry, and the CSV files.
 #include <fstream>
 
-#include "host/engine.h"
-#include "host/errors.h"
+#include "core/engine.h"
+#include "core/errors.h"
 #include "platform/encoding.h"
-#include "script/commands.h"
+#include "core/commands.h"
+#include "script/command_rows.h"
 #include "script/csv_file.h"
+#include "script/script_owners.h"
 #include "script/readers.h"
 #include "script/script_files.h"
 #include "storage/profile_files.h"
@@ -41,7 +43,7 @@ void cmd_fileexist(Engine& e) {
   ExpectComma(e);
   std::string name = EvalString(e);
   auto path = e.files.Resolve(name);
-  e.script.numVars[v] = path && storage::FileExists(*path) ? 1 : 0;
+  e.script.vars.numVars[v] = path && FileExists(*path) ? 1 : 0;
 }
 
 // labelexist %v, *label. No limits applied.
@@ -49,7 +51,7 @@ void cmd_labelexist(Engine& e) {
   int v = NumVarArg(e, "エラー", "labelexistの第一引数は数字変数です。");
   ExpectComma(e);
   std::string label = ReadLabelRef(e);
-  e.script.numVars[v] = FindLabel(e, label) >= 0 ? 1 : 0;
+  e.script.vars.numVars[v] = FindLabel(e, label) >= 0 ? 1 : 0;
 }
 
 // readfile $s, name: a file that cannot be found leaves $s as it is.
@@ -59,11 +61,11 @@ void cmd_readfile(Engine& e) {
   std::string name = EvalString(e);
   auto path = e.files.Resolve(name);
   std::string content;
-  if (!path || !storage::ReadWholeFile(*path, content)) return;
+  if (!path || !ReadWholeFile(*path, content)) return;
   if (content.size() > kMaxReadFileBytes)
     Fail(e, "エラー", "読み込もうとしているファイルが大きすぎます。");
   // String variables are C strings in the games' eyes: a NUL ends the text.
-  e.script.strVars[s] = content.substr(0, content.find('\0'));
+  e.script.vars.strVars[s] = content.substr(0, content.find('\0'));
 }
 
 // filecreate name: an empty file (an existing one is truncated).
@@ -75,7 +77,7 @@ void cmd_filecreate(Engine& e) {
 
 void cmd_fileremove(Engine& e) {
   std::string name = EvalString(e);
-  if (auto path = e.files.Resolve(name)) storage::RemoveFile(*path);
+  if (auto path = e.files.Resolve(name)) RemoveFile(*path);
   e.files.Invalidate();
 }
 
@@ -91,7 +93,7 @@ void cmd_getini(Engine& e) {
   std::string key = EvalString(e);
   std::optional<std::string> value;
   if (auto path = e.files.Resolve(file)) value = storage::ReadIniValue(*path, section, key);
-  e.script.strVars[s] = Truncated(value.value_or(""), kMaxProfileValueBytes);
+  e.script.vars.strVars[s] = Truncated(value.value_or(""), kMaxProfileValueBytes);
 }
 
 // getreg $s, key path, value name: under the current user's root of the
@@ -105,7 +107,7 @@ void cmd_getreg(Engine& e) {
   storage::RegistryStore store;
   store.Load();
   auto value = store.Get("HKEY_CURRENT_USER\\" + SjisToUtf8(keyPath), SjisToUtf8(valueName));
-  e.script.strVars[s] = Truncated(Utf8ToSjis(value.value_or("")), kMaxProfileValueBytes);
+  e.script.vars.strVars[s] = Truncated(Utf8ToSjis(value.value_or("")), kMaxProfileValueBytes);
 }
 
 // csvopen name, mode: r, rc (read, scrambled), w, wc (write, scrambled); any
@@ -115,10 +117,10 @@ void cmd_csvopen(Engine& e) {
   ExpectComma(e);
   std::string mode = EvalString(e);
   ScriptState& s = e.script;
-  if (e.csvFile) Fail(e, "エラー", "CSVファイルを二つ同時に開こうとしました。");
+  if (Owners(e).csvFile) Fail(e, "エラー", "CSVファイルを二つ同時に開こうとしました。");
   if (mode == "r" || mode == "rc" || mode == "w" || mode == "wc") {
-    s.csvReading = mode[0] == 'r';
-    s.csvScrambled = mode.size() == 2;
+    s.csv.csvReading = mode[0] == 'r';
+    s.csv.csvScrambled = mode.size() == 2;
   }
   if (!OpenCsv(e, name)) Fail(e, "エラー", "csvファイルが開けません。");
 }
@@ -128,19 +130,19 @@ void cmd_csvopen(Engine& e) {
 // read (a later target may name its variable through an earlier one). A file
 // opened for writing reads as empty.
 void cmd_csvread(Engine& e) {
-  if (!e.csvFile) Fail(e, "エラー", "csvファイルを開いていません。");
+  if (!Owners(e).csvFile) Fail(e, "エラー", "csvファイルを開いていません。");
   // The result flag read by getret is cleared here once getret exists.
   for (;;) {
     char kind = SkipBlanks(e);
     if (kind != '$' && kind != '%') Fail(e, "エラー", "csvreadの指定が間違っています。");
     int v = kind == '$' ? ReadStrVarNumber(e) : ReadNumVarNumber(e);
-    std::string field = ReadCsvField(*e.csvFile, kind == '%');
+    std::string field = ReadCsvField(*Owners(e).csvFile, kind == '%');
     if (field.size() > static_cast<size_t>(kMaxStringBytes))
       Fail(e, "エラー", "文字列が長すぎます。");
     if (kind == '$')
-      e.script.strVars[v] = field;
+      e.script.vars.strVars[v] = field;
     else
-      e.script.numVars[v] = AtoiBytes(field);
+      e.script.vars.numVars[v] = AtoiBytes(field);
     if (SkipBlanks(e) != ',') break;
     ExpectComma(e);
   }
@@ -155,8 +157,8 @@ std::string CsvValue(Engine& e) {
     return std::to_string(EvalNumber(e));
   if (c == '"' || c == '$') return EvalString(e);
   std::string name = ReadToken(e);
-  if (auto it = e.script.strAliases.find(name); it != e.script.strAliases.end()) return it->second;
-  if (auto it = e.script.numAliases.find(name); it != e.script.numAliases.end())
+  if (auto it = e.script.defs.strAliases.find(name); it != e.script.defs.strAliases.end()) return it->second;
+  if (auto it = e.script.defs.numAliases.find(name); it != e.script.defs.numAliases.end())
     return std::to_string(it->second);
   Fail(e, "エラー", "csvwriteの指定が間違っています。");
 }
@@ -164,15 +166,15 @@ std::string CsvValue(Engine& e) {
 // csvwrite value, ...: one line; CR LF goes before every line but the first,
 // so the file never ends with a line break.
 void cmd_csvwrite(Engine& e) {
-  if (!e.csvFile) Fail(e, "エラー", "csvファイルを開いていません。");
-  std::string line = e.script.csvLineStart ? "" : "\r\n";
+  if (!Owners(e).csvFile) Fail(e, "エラー", "csvファイルを開いていません。");
+  std::string line = e.script.csv.csvLineStart ? "" : "\r\n";
   line += CsvValue(e);
   while (SkipBlanks(e) == ',') {
     ExpectComma(e);
     line += ',' + CsvValue(e);
   }
   WriteCsv(e, line);
-  e.script.csvLineStart = false;
+  e.script.csv.csvLineStart = false;
 }
 
 // csveof %v: 1 once a read has gone past the end. With no file open, or one
@@ -180,7 +182,7 @@ void cmd_csvwrite(Engine& e) {
 // loop ends.
 void cmd_csveof(Engine& e) {
   int v = NumVarArg(e, "構文エラー", "csveofの第一引数は数字変数です。");
-  bool atEnd = !e.csvFile || !e.script.csvReading || e.csvFile->eof;
+  bool atEnd = !Owners(e).csvFile || !e.script.csv.csvReading || Owners(e).csvFile->eof;
   SetNumVar(e, v, atEnd ? 1 : 0);
 }
 

@@ -1,14 +1,14 @@
 #include "script/readers.h"
 
-#include "host/engine.h"
-#include "host/errors.h"
-#include "host/host.h"
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/debug.h"
 #include "storage/name_log.h"
 
 namespace vrt {
 namespace {
 
-inline const char* Text(const Engine& e) { return e.script.scriptText.data(); }
+inline const char* Text(const Engine& e) { return e.script.program.scriptText.data(); }
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -24,13 +24,13 @@ constexpr int kMaxReaderNesting = 256;
 class NestingGuard {
  public:
   explicit NestingGuard(Engine& e) : e_(e) {
-    if (e_.readerNesting >= kMaxReaderNesting) {
-      e_.readerNesting = 0;
+    if (e_.script.reader.nesting >= kMaxReaderNesting) {
+      e_.script.reader.nesting = 0;
       Fail(e_, "エラー", "式の入れ子が深すぎます。");
     }
-    ++e_.readerNesting;
+    ++e_.script.reader.nesting;
   }
-  ~NestingGuard() { --e_.readerNesting; }
+  ~NestingGuard() { --e_.script.reader.nesting; }
   NestingGuard(const NestingGuard&) = delete;
   NestingGuard& operator=(const NestingGuard&) = delete;
 
@@ -134,7 +134,7 @@ int32_t ReadNumTerm(Engine& e) {
     int32_t n = ReadNumTerm(e);
     if (n < 0 || n >= kVarCount) Fail(e, "エラー", "変数番号が範囲外をさしています。");
     SkipBlanks(e);
-    int32_t v = s.numVars[n];
+    int32_t v = s.vars.numVars[n];
     if (e.host.debugWindowOpen) TraceNumVar(e, n, v);
     return v;
   }
@@ -164,9 +164,9 @@ int32_t ReadNumTerm(Engine& e) {
     SkipBlanks(e);
     return static_cast<int32_t>(negative ? 0u - v : v);
   }
-  ReadToken(e, e.token);
-  auto it = s.numAliases.find(e.token);
-  if (it == s.numAliases.end()) Fail(e, "構文エラー", "数字がくるべきところに数字がありません。");
+  ReadToken(e, e.script.reader.token);
+  auto it = s.defs.numAliases.find(e.script.reader.token);
+  if (it == s.defs.numAliases.end()) Fail(e, "構文エラー", "数字がくるべきところに数字がありません。");
   if (e.host.debugWindowOpen)
     TraceAccess(e, Format("エイリアス%sへアクセス：値%d", {it->first, Dec(it->second)}));
   return it->second;
@@ -192,7 +192,7 @@ void ReadStrTerm(Engine& e, std::string& out) {
     ++pos;
     int32_t n = ReadNumTerm(e);
     if (n < 0 || n >= kVarCount) Fail(e, "エラー", "文字列変数番号が範囲外です。");
-    out = s.strVars[n];
+    out = s.vars.strVars[n];
     if (e.host.debugWindowOpen)
       TraceAccess(e, Format("文字列変数$%dへアクセス：値\"%s\"", {Dec(n), out}));
   } else if (c == '(' || c == '[') {
@@ -210,9 +210,9 @@ void ReadStrTerm(Engine& e, std::string& out) {
     bool present = LogHas(fileForm ? e.storage.fileLog : e.storage.labelLog, name);
     out = present ? std::move(ifPresent) : std::move(ifAbsent);
   } else {
-    ReadToken(e, e.token);
-    auto it = s.strAliases.find(e.token);
-    if (it == s.strAliases.end())
+    ReadToken(e, e.script.reader.token);
+    auto it = s.defs.strAliases.find(e.script.reader.token);
+    if (it == s.defs.strAliases.end())
       Fail(e, "構文エラー", "文字列が来るべきところに文字列がありません。");
     out = it->second;
   }
@@ -277,11 +277,11 @@ ArrayRef ReadArrayRef(Engine& e, ArrayRefMode mode) {
   }
   SkipBlanks(e);
   if (mode == ArrayRefMode::NoCheck) return ref;
-  auto it = s.arrayIndex.find(ref.number);
+  auto it = s.defs.arrayIndex.find(ref.number);
   size_t wanted = ref.subscripts.size() + (mode == ArrayRefMode::RowOfLast ? 1 : 0);
-  if (it == s.arrayIndex.end() || s.arrays[it->second].maxIndex.size() != wanted)
+  if (it == s.defs.arrayIndex.end() || s.defs.arrays[it->second].maxIndex.size() != wanted)
     Fail(e, "エラー", "配列の添字指定が間違っています。");
-  ref.array = &s.arrays[it->second];
+  ref.array = &s.defs.arrays[it->second];
   for (size_t k = 0; k < ref.subscripts.size(); ++k) {
     int32_t v = ref.subscripts[k], max = ref.array->maxIndex[k];
     // Negative subscripts are out of range as well: they would address
@@ -319,16 +319,16 @@ int ReadStrVarNumber(Engine& e) {
 
 void ApplyIntLimits(Engine& e) {
   ScriptState& s = e.script;
-  for (int n : s.limitedVars) {
-    int32_t& v = s.numVars[n];
-    if (v > s.intMax[n]) v = s.intMax[n];
-    if (v < s.intMin[n]) v = s.intMin[n];
+  for (int n : s.defs.limitedVars) {
+    int32_t& v = s.vars.numVars[n];
+    if (v > s.defs.intMax[n]) v = s.defs.intMax[n];
+    if (v < s.defs.intMin[n]) v = s.defs.intMin[n];
   }
 }
 
 void SetNumVar(Engine& e, int n, int32_t value) {
-  e.script.numVars[n] = value;
-  if (!e.script.limitedVars.empty()) ApplyIntLimits(e);
+  e.script.vars.numVars[n] = value;
+  if (!e.script.defs.limitedVars.empty()) ApplyIntLimits(e);
 }
 
 }  // namespace vrt

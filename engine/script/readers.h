@@ -65,6 +65,10 @@ bool EvalCondition(Engine& e, bool invert);
 // C runtime atoi over bytes: blanks, optional sign, digits, 32-bit wrapping.
 int32_t AtoiBytes(std::string_view s);
 
+// Builds the display segment of a text statement from scriptPos (the
+// variable forms expanded) and leaves scriptPos behind it.
+std::string PrepareDisplayLine(Engine& e);
+
 // Variable access trace lines for the debug window.
 void TraceNumVar(Engine& e, int n, int32_t value);
 

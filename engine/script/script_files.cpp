@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-#include "host/engine.h"
-#include "host/errors.h"
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/script_place.h"
 #include "script/readers.h"
 #include "storage/name_log.h"
 
@@ -29,12 +30,12 @@ void AppendTextMode(std::string& out, std::string_view bytes) {
 
 long long SizeOf(Engine& e, const std::string& name) {
   auto path = e.files.Resolve(name);
-  return path ? storage::FileSize(*path) : -1;
+  return path ? FileSize(*path) : -1;
 }
 
 bool ReadNamed(Engine& e, const std::string& name, std::string& out) {
   auto path = e.files.Resolve(name);
-  return path && storage::ReadWholeFile(*path, out);
+  return path && ReadWholeFile(*path, out);
 }
 
 void LoadTextFiles(Engine& e) {
@@ -44,7 +45,7 @@ void LoadTextFiles(Engine& e) {
     total += std::max(0LL, SizeOf(e, std::to_string(i) + ".txt"));
     if (i < 10) total += std::max(0LL, SizeOf(e, "0" + std::to_string(i) + ".txt"));
   }
-  std::string& text = s.scriptText;
+  std::string& text = s.program.scriptText;
   text.clear();
   text.reserve(total + 2048);
   std::string bytes;
@@ -52,24 +53,25 @@ void LoadTextFiles(Engine& e) {
     bool read = ReadNamed(e, std::to_string(i) + ".txt", bytes);
     if (!read && i < 10) read = ReadNamed(e, "0" + std::to_string(i) + ".txt", bytes);
     if (read) AppendTextMode(text, bytes);
-    s.fileEnds[i] = static_cast<int>(text.size());
+    s.program.fileEnds[i] = static_cast<int>(text.size());
     text += '\n';
   }
-  s.execScratchOffset = static_cast<int>(total + 512);
-  s.fromTextFiles = true;
+  s.program.execScratchOffset = static_cast<int>(total + 512);
+  s.program.fromTextFiles = true;
 }
 
 void LoadCompiled(Engine& e, const std::string& name, unsigned char key) {
   ScriptState& s = e.script;
   std::string bytes;
   ReadNamed(e, name, bytes);
-  s.fileEnds[99] = 0xFFFFFF;
-  std::string& text = s.scriptText;
+  s.program.fileEnds[99] = 0xFFFFFF;
+  s.program.compiledName = name;
+  std::string& text = s.program.scriptText;
   text.resize(bytes.size());
   for (size_t i = 0; i < bytes.size(); ++i)
     text[i] = static_cast<char>(static_cast<unsigned char>(bytes[i]) ^ key);
   text += '\n';
-  s.execScratchOffset = static_cast<int>(bytes.size() + 512);
+  s.program.execScratchOffset = static_cast<int>(bytes.size() + 512);
 }
 
 bool StartsWith(const std::string& text, size_t at, std::string_view prefix) {
@@ -78,7 +80,7 @@ bool StartsWith(const std::string& text, size_t at, std::string_view prefix) {
 
 FirstLineResult ApplyFirstLine(Engine& e) {
   FirstLineResult r;
-  const std::string& t = e.script.scriptText;
+  const std::string& t = e.script.program.scriptText;
   struct Mode {
     std::string_view tag;
     int w, h;
@@ -107,7 +109,7 @@ FirstLineResult ApplyFirstLine(Engine& e) {
     } else {
       // A negative border would make variables below zero "global"; the
       // nearest meaningful reading is that every variable is global.
-      e.script.globalBorder = static_cast<int>(std::max(0LL, border));
+      e.script.vars.globalBorder = static_cast<int>(std::max(0LL, border));
     }
   }
   return r;
@@ -117,9 +119,7 @@ FirstLineResult ApplyFirstLine(Engine& e) {
 
 FirstLineResult LoadScript(Engine& e) {
   ScriptState& s = e.script;
-  s.fileEnds.fill(0);
-  s.fromTextFiles = false;
-  s.scriptText.clear();
+  s.program = ScriptProgram{};
   s.scriptPos = 0;
   if (e.files.Resolve("0.txt") || e.files.Resolve("00.txt")) {
     LoadTextFiles(e);
@@ -130,18 +130,19 @@ FirstLineResult LoadScript(Engine& e) {
   } else {
     LoadTextFiles(e);
   }
-  s.scriptLength = static_cast<int>(s.scriptText.size());
+  s.program.scriptLength = static_cast<int>(s.program.scriptText.size());
   // The final NUL, then the spare area for a command handed in from outside.
-  size_t spare = std::max<size_t>(s.scriptLength + 2048, s.execScratchOffset + 1536);
-  s.scriptText.resize(spare, '\0');
+  size_t spare = std::max<size_t>(s.program.scriptLength + 2048, s.program.execScratchOffset + 1536);
+  s.program.scriptText.resize(spare, '\0');
+  BuildLineIndex(s.program);
   return ApplyFirstLine(e);
 }
 
 void BuildLabelTable(Engine& e) {
   ScriptState& s = e.script;
-  s.labels.clear();
-  s.labelIndex.clear();
-  const char* text = s.scriptText.data();
+  s.program.labels.clear();
+  s.program.labelIndex.clear();
+  const char* text = s.program.scriptText.data();
   int& pos = s.scriptPos;
   pos = 0;
   std::string name;
@@ -154,16 +155,16 @@ void BuildLabelTable(Engine& e) {
     } else if (c == '*') {
       ++pos;
       ReadToken(e, name);
-      if (s.labelIndex.count(name)) Fail(e, "エラー", "ラベル*%sの多重定義です。", {name});
-      if (static_cast<int>(s.labels.size()) >= kMaxLabels)
+      if (s.program.labelIndex.count(name)) Fail(e, "エラー", "ラベル*%sの多重定義です。", {name});
+      if (static_cast<int>(s.program.labels.size()) >= kMaxLabels)
         Fail(e, "エラー", "ラベルの数が多すぎます。(最大%d)", {std::to_string(kMaxLabels)});
       while (text[pos] == ' ' || text[pos] == '\t') ++pos;
       if (text[pos] == '\n') ++pos;
-      s.labelIndex.emplace(name, static_cast<int>(s.labels.size()));
-      s.labels.push_back(Label{pos, name});
+      s.program.labelIndex.emplace(name, static_cast<int>(s.program.labels.size()));
+      s.program.labels.push_back(Label{pos, name});
     } else {
-      const void* lf = std::memchr(text + pos, '\n', s.scriptLength - pos);
-      pos = lf ? static_cast<int>(static_cast<const char*>(lf) - text) : s.scriptLength;
+      const void* lf = std::memchr(text + pos, '\n', s.program.scriptLength - pos);
+      pos = lf ? static_cast<int>(static_cast<const char*>(lf) - text) : s.program.scriptLength;
     }
   }
   pos = 0;
@@ -173,8 +174,8 @@ int FindLabel(const Engine& e, std::string_view name) {
   std::string lower(name);
   for (char& c : lower)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  auto it = e.script.labelIndex.find(lower);
-  return it == e.script.labelIndex.end() ? -1 : e.script.labels[it->second].offset;
+  auto it = e.script.program.labelIndex.find(lower);
+  return it == e.script.program.labelIndex.end() ? -1 : e.script.program.labels[it->second].offset;
 }
 
 void GotoLabel(Engine& e, std::string_view name) {
@@ -182,26 +183,6 @@ void GotoLabel(Engine& e, std::string_view name) {
   if (offset < 0) Fail(e, "ラベルエラー", "ラベル*%sは存在しません", {name});
   e.script.scriptPos = offset;
   LogAdd(e.storage.labelLog, name);
-}
-
-FileLine OffsetToFileLine(const Engine& e, int offset) {
-  const ScriptState& s = e.script;
-  int file = 0, lfCount = 0, base = 0;
-  const char* text = s.scriptText.data();
-  int end = std::min<int>(offset, static_cast<int>(s.scriptText.size()));
-  for (int k = 0; k < end; ++k) {
-    if (file < 99 && s.fileEnds[file] < k) {
-      ++file;
-      base = lfCount;
-    }
-    if (text[k] == '\n') ++lfCount;
-  }
-  return FileLine{file, lfCount - base + 1};
-}
-
-std::string ScriptFileName(Engine& e, int file) {
-  std::string plain = std::to_string(file) + ".txt";
-  return e.files.Resolve(plain) ? plain : "0" + plain;
 }
 
 }  // namespace vrt

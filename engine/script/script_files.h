@@ -34,12 +34,4 @@ int FindLabel(const Engine& e, std::string_view name);
 // Jumps to the label (fatal when missing) and records it in the label log.
 void GotoLabel(Engine& e, std::string_view name);
 
-struct FileLine {
-  int file;
-  int line;  // from 1
-};
-FileLine OffsetToFileLine(const Engine& e, int offset);
-// "N.txt" when that file exists in the working folder, else "0N.txt".
-std::string ScriptFileName(Engine& e, int file);
-
 }  // namespace vrt

@@ -6,14 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "host/engine.h"
-#include "host/errors.h"
-#include "host/host.h"
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/pump.h"
 #include "platform/encoding.h"
 #include "platform/os.h"
-#include "script/commands.h"
+#include "core/commands.h"
+#include "script/command_rows.h"
 #include "script/readers.h"
-#include "storage/file_names.h"
+#include "core/file_names.h"
 
 namespace vrt {
 namespace {
@@ -42,29 +43,29 @@ void cmd_versionstr(Engine& e) {
   std::string text = EvalString(e);
   ExpectComma(e);
   std::string text2 = EvalString(e);
-  e.script.versionText = text;
-  e.script.versionText2 = text2;
+  e.script.defs.versionText = text;
+  e.script.defs.versionText2 = text2;
 }
 
 // game: ends the definition section.
-void cmd_game(Engine& e) { e.script.definePassDone = true; }
+void cmd_game(Engine& e) { e.host.definePassDone = true; }
 
 // date %y, %m, %d: the year in two digits. No limits applied.
 void cmd_date(Engine& e) {
   auto [y, m, d] = ThreeNumVars(e, "date");
   os::LocalTime now = os::NowLocal();
-  e.script.numVars[y] = now.year % 100;
-  e.script.numVars[m] = now.month;
-  e.script.numVars[d] = now.day;
+  e.script.vars.numVars[y] = now.year % 100;
+  e.script.vars.numVars[m] = now.month;
+  e.script.vars.numVars[d] = now.day;
 }
 
 // time %h, %m, %s. No limits applied.
 void cmd_time(Engine& e) {
   auto [h, m, s] = ThreeNumVars(e, "time");
   os::LocalTime now = os::NowLocal();
-  e.script.numVars[h] = now.hour;
-  e.script.numVars[m] = now.minute;
-  e.script.numVars[s] = now.second;
+  e.script.vars.numVars[h] = now.hour;
+  e.script.vars.numVars[m] = now.minute;
+  e.script.vars.numVars[s] = now.second;
 }
 
 void cmd_getversion(Engine& e) {
@@ -102,7 +103,7 @@ void QuestionBox(Engine& e, std::string_view wrongArgument, BoxButtons buttons) 
   ExpectComma(e);
   std::string caption = EvalString(e);
   BoxResult r = ScriptMessageBox(e, caption, text, buttons, BoxIcon::None);
-  e.script.numVars[v] = r == BoxResult::Yes || r == BoxResult::Ok ? 1 : 0;
+  e.script.vars.numVars[v] = r == BoxResult::Yes || r == BoxResult::Ok ? 1 : 0;
 }
 
 void cmd_yesnobox(Engine& e) {
@@ -119,7 +120,7 @@ std::vector<std::string> ProgramArguments(Engine& e, std::string_view commandLin
   std::vector<std::string> argv = os::SplitCommandLine(SjisToUtf8(commandLineSjis));
   if (argv.empty()) return argv;
   auto local = e.files.Resolve(Utf8ToSjis(argv[0]));
-  if (local && storage::FileExists(*local))
+  if (local && FileExists(*local))
     argv[0] = local->find('/') == std::string::npos ? "./" + *local : *local;
   return argv;
 }
@@ -179,7 +180,8 @@ void cmd_shell(Engine& e) {
 // end: destroys the main window without a question, which ends the engine.
 void cmd_end(Engine&) { throw EngineExit{0, true}; }
 
-void cmd_reset(Engine& e) { ResetSession(e); }
+// reset: the game starts again from *start (the host's ResetSession).
+void cmd_reset(Engine& e) { e.hooks.resetSession(e); }
 
 // definereset: the engine cycle restarts from scratch (the script is read
 // again and the definition section runs again).

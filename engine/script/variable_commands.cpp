@@ -9,12 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "host/engine.h"
-#include "host/errors.h"
-#include "host/host_state.h"
+#include "core/engine.h"
+#include "core/random.h"
+#include "core/errors.h"
 #include "platform/encoding.h"
-#include "script/commands.h"
-#include "script/interpreter.h"
+#include "core/commands.h"
+#include "script/command_rows.h"
+#include "script/call_stack.h"
 #include "script/readers.h"
 
 namespace vrt {
@@ -101,8 +102,8 @@ void StorePieces(Engine& e, const std::vector<Target>& targets,
   ScriptState& s = e.script;
   for (size_t i = 0; i < targets.size(); ++i) {
     std::string piece = i < pieces.size() ? pieces[i] : std::string();
-    if (targets[i].kind == '$') s.strVars[targets[i].number] = std::move(piece);
-    else s.numVars[targets[i].number] = AtoiBytes(piece);
+    if (targets[i].kind == '$') s.vars.strVars[targets[i].number] = std::move(piece);
+    else s.vars.numVars[targets[i].number] = AtoiBytes(piece);
   }
 }
 
@@ -118,9 +119,9 @@ char ReadSeparator(Engine& e) {
 // has no caller text.
 int32_t& CallerOffset(Engine& e, std::string_view command) {
   ScriptState& s = e.script;
-  if (s.callDepth == 0 || !IsScriptOffset(e, s.callStack[s.callDepth - 1]))
+  if (s.session.callDepth == 0 || !IsScriptOffset(e, s.session.callStack[s.session.callDepth - 1]))
     Fail(e, "エラー", "%sはサブルーチンの中で使ってください。", {command});
-  return s.callStack[s.callDepth - 1];
+  return s.session.callStack[s.session.callDepth - 1];
 }
 
 // ---- Assignment and arithmetic -------------------------------------------
@@ -135,7 +136,7 @@ void cmd_mov(Engine& e) {
   } else if (c == '$') {
     int v = ReadStrVarNumber(e);
     ExpectComma(e);
-    s.strVars[v] = EvalString(e);
+    s.vars.strVars[v] = EvalString(e);
   } else if (c == '?') {
     ++s.scriptPos;
     ArrayRef ref = ReadArrayRef(e, ArrayRefMode::Check);
@@ -158,7 +159,7 @@ void cmd_movn(Engine& e) {
   if (v + N - 1 >= kVarCount) Fail(e, "エラー", "変数番号が範囲外をさしています。");
   for (int i = 0; i < N; ++i) {
     ExpectComma(e);
-    e.script.numVars[v + i] = EvalNumber(e);
+    e.script.vars.numVars[v + i] = EvalNumber(e);
   }
   ApplyIntLimits(e);
 }
@@ -186,32 +187,32 @@ void cmd_add(Engine& e) {
     ExpectComma(e);
     std::string tail = EvalString(e);
     // Kept: the sum may not reach 8,190 bytes, one less than a plain string.
-    if (s.strVars[v].size() + tail.size() >= static_cast<size_t>(kMaxStringBytes))
+    if (s.vars.strVars[v].size() + tail.size() >= static_cast<size_t>(kMaxStringBytes))
       Fail(e, "エラー", "足し合わせた結果の文字列が長すぎます。");
-    s.strVars[v] += tail;
+    s.vars.strVars[v] += tail;
     return;
   }
   if (c != '%') Fail(e, "構文エラー", "addの第一引数は数字／文字変数です。");
   int v = ReadNumVarNumber(e);
   ExpectComma(e);
   int32_t n = EvalNumber(e);
-  SetNumVar(e, v, Wrap(U(s.numVars[v]) + U(n)));
+  SetNumVar(e, v, Wrap(U(s.vars.numVars[v]) + U(n)));
 }
 
 void cmd_sub(Engine& e) {
   auto [v, n] = ReadVarAndNumber(e, "subの第一引数は数字変数です。");
-  SetNumVar(e, v, Wrap(U(e.script.numVars[v]) - U(n)));
+  SetNumVar(e, v, Wrap(U(e.script.vars.numVars[v]) - U(n)));
 }
 
 void cmd_mul(Engine& e) {
   auto [v, n] = ReadVarAndNumber(e, "mulの第一引数は数字変数です。");
-  SetNumVar(e, v, Wrap(U(e.script.numVars[v]) * U(n)));
+  SetNumVar(e, v, Wrap(U(e.script.vars.numVars[v]) * U(n)));
 }
 
 void cmd_div(Engine& e) {
   auto [v, n] = ReadVarAndNumber(e, "divの第一引数は数字変数です。");
   if (n == 0) Fail(e, "０除算エラー", "０で除算しました。");
-  int32_t x = e.script.numVars[v];
+  int32_t x = e.script.vars.numVars[v];
   // The one quotient that does not fit wraps to itself.
   SetNumVar(e, v, (x == INT32_MIN && n == -1) ? INT32_MIN : x / n);
 }
@@ -219,24 +220,24 @@ void cmd_div(Engine& e) {
 void cmd_mod(Engine& e) {
   auto [v, n] = ReadVarAndNumber(e, "modの第一引数は数字変数です。");
   if (n == 0) Fail(e, "０除算エラー", "０で剰余演算しました。");
-  int32_t x = e.script.numVars[v];
+  int32_t x = e.script.vars.numVars[v];
   SetNumVar(e, v, n == -1 ? 0 : x % n);
 }
 
 void cmd_inc(Engine& e) {
   int v = ReadNumTarget(e, "incの引数は数字変数です。");
-  SetNumVar(e, v, Wrap(U(e.script.numVars[v]) + 1u));
+  SetNumVar(e, v, Wrap(U(e.script.vars.numVars[v]) + 1u));
 }
 
 void cmd_dec(Engine& e) {
   int v = ReadNumTarget(e, "decの引数は数字変数です。");
-  SetNumVar(e, v, Wrap(U(e.script.numVars[v]) - 1u));
+  SetNumVar(e, v, Wrap(U(e.script.vars.numVars[v]) - 1u));
 }
 
 void cmd_rnd(Engine& e) {
   auto [v, n] = ReadVarAndNumber(e, "rndの第一引数は数字変数です。");
   if (n == 0) Fail(e, "エラー", "rndの範囲に０が指定されました。");
-  SetNumVar(e, v, NextRandom(e.host) % n);
+  SetNumVar(e, v, NextRandom(e.host.randSeed) % n);
 }
 
 void cmd_rnd2(Engine& e) {
@@ -246,7 +247,7 @@ void cmd_rnd2(Engine& e) {
   int64_t span = int64_t{high} - low + 1;
   if (span <= 0)
     Fail(e, "エラー", "rnd2の範囲指定が間違っています（最小値%d 最大値%d）", {Dec(low), Dec(high)});
-  SetNumVar(e, v, static_cast<int32_t>(NextRandom(e.host) % span + low));
+  SetNumVar(e, v, static_cast<int32_t>(NextRandom(e.host.randSeed) % span + low));
 }
 
 void cmd_sin(Engine& e) {
@@ -274,11 +275,11 @@ void cmd_intlimit(Engine& e) {
   ExpectComma(e);
   int32_t high = EvalNumber(e);
   if (n < 0 || n >= kVarCount) Fail(e, "エラー", "変数番号が範囲外をさしています。");
-  s.intMin[n] = low;
-  s.intMax[n] = high;
-  auto listed = std::find(s.limitedVars.begin(), s.limitedVars.end(), n);
-  if (high == -1 && listed != s.limitedVars.end()) s.limitedVars.erase(listed);
-  if (high != -1 && listed == s.limitedVars.end()) s.limitedVars.push_back(n);
+  s.defs.intMin[n] = low;
+  s.defs.intMax[n] = high;
+  auto listed = std::find(s.defs.limitedVars.begin(), s.defs.limitedVars.end(), n);
+  if (high == -1 && listed != s.defs.limitedVars.end()) s.defs.limitedVars.erase(listed);
+  if (high != -1 && listed == s.defs.limitedVars.end()) s.defs.limitedVars.push_back(n);
 }
 
 // ---- Strings ---------------------------------------------------------------
@@ -287,7 +288,7 @@ void cmd_len(Engine& e) {
   int v = ReadNumTarget(e, "lenの第一引数は数字変数です。");
   ExpectComma(e);
   std::string text = EvalString(e);
-  e.script.numVars[v] = static_cast<int32_t>(text.size());
+  e.script.vars.numVars[v] = static_cast<int32_t>(text.size());
 }
 
 // mid $s, text, start, count: bytes, not characters; a negative start counts
@@ -301,8 +302,8 @@ void cmd_mid(Engine& e) {
   ExpectComma(e);
   int32_t count = EvalNumber(e);
   size_t from = static_cast<size_t>(std::max(start, 0));
-  if (count <= 0 || from >= text.size()) e.script.strVars[v].clear();
-  else e.script.strVars[v] = text.substr(from, static_cast<size_t>(count));
+  if (count <= 0 || from >= text.size()) e.script.vars.strVars[v].clear();
+  else e.script.vars.strVars[v] = text.substr(from, static_cast<size_t>(count));
 }
 
 void cmd_cmp(Engine& e) {
@@ -312,14 +313,14 @@ void cmd_cmp(Engine& e) {
   ExpectComma(e);
   std::string b = EvalString(e);
   int order = a.compare(b);  // byte-wise on unsigned bytes, as memcmp
-  e.script.numVars[v] = order < 0 ? -1 : (order > 0 ? 1 : 0);
+  e.script.vars.numVars[v] = order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
 void cmd_itoa(Engine& e) {
   int v = ReadStrTarget(e, "itoaの第一引数は文字変数です。");
   ExpectComma(e);
   int32_t n = EvalNumber(e);
-  e.script.strVars[v] = std::to_string(n);
+  e.script.vars.strVars[v] = std::to_string(n);
 }
 
 // itoa2: full-width digits (0x82 0x4F..0x58) and full-width minus (0x81 0x7C).
@@ -333,14 +334,14 @@ void cmd_itoa2(Engine& e) {
     out += '\x82';
     out += static_cast<char>(0x4F + (d - '0'));
   }
-  e.script.strVars[v] = std::move(out);
+  e.script.vars.strVars[v] = std::move(out);
 }
 
 void cmd_atoi(Engine& e) {
   int v = ReadNumTarget(e, "atoiの第一引数は数字変数です。");
   ExpectComma(e);
   std::string text = EvalString(e);
-  e.script.numVars[v] = AtoiBytes(text);
+  e.script.vars.numVars[v] = AtoiBytes(text);
 }
 
 void cmd_split(Engine& e) {
@@ -375,22 +376,22 @@ void cmd_dim(Engine& e) {
   if (SkipBlanks(e) != '?') Fail(e, "エラー", "Dim文の第一引数は~数字です。");
   ++s.scriptPos;
   ArrayRef decl = ReadArrayRef(e, ArrayRefMode::NoCheck);
-  if (s.arrayIndex.count(decl.number)) Fail(e, "エラー", "配列変数の二重宣言です。");
-  if (s.arrays.size() >= static_cast<size_t>(kMaxArrays))
+  if (s.defs.arrayIndex.count(decl.number)) Fail(e, "エラー", "配列変数の二重宣言です。");
+  if (s.defs.arrays.size() >= static_cast<size_t>(kMaxArrays))
     Fail(e, "エラー", "配列変数が多すぎます。");
   size_t dims = decl.subscripts.size();
   if (dims == 0 || dims > static_cast<size_t>(kMaxDimensions))
     Fail(e, "エラー", "配列の次元数は1から20までです（指定値%d）", {Dec(dims)});
   uint64_t total = 0;
-  for (const ScriptArray& a : s.arrays) total += a.elements.size();
+  for (const ScriptArray& a : s.defs.arrays) total += a.elements.size();
   uint64_t count = 1;
   for (int32_t max : decl.subscripts) {
     if (max < 0) Fail(e, "エラー", "配列の添字の最大値が負です（指定値%d）", {Dec(max)});
     count *= static_cast<uint64_t>(max) + 1;
     if (total + count > kMaxArrayElements) Fail(e, "エラー", "配列変数の要素数が多すぎます。");
   }
-  s.arrayIndex.emplace(decl.number, static_cast<int>(s.arrays.size()));
-  s.arrays.push_back({decl.number, std::move(decl.subscripts), std::vector<int32_t>(count, 0)});
+  s.defs.arrayIndex.emplace(decl.number, static_cast<int>(s.defs.arrays.size()));
+  s.defs.arrays.push_back({decl.number, std::move(decl.subscripts), std::vector<int32_t>(count, 0)});
 }
 
 void cmd_numalias(Engine& e) {
@@ -399,12 +400,12 @@ void cmd_numalias(Engine& e) {
   ExpectComma(e);
   int32_t value = EvalNumber(e);
   if (name.empty()) Fail(e, "構文エラー", "数字エイリアスの名前がありません。");
-  if (s.numAliases.count(name))
+  if (s.defs.numAliases.count(name))
     Fail(e, "エラー", "数字エイリアス%sが二重定義されています。", {name});
-  if (s.numAliasOrder.size() >= static_cast<size_t>(kMaxAliases))
+  if (s.defs.numAliasOrder.size() >= static_cast<size_t>(kMaxAliases))
     Fail(e, "エラー", "数字エイリアスが多すぎます。");
-  s.numAliases.emplace(name, value);
-  s.numAliasOrder.push_back(std::move(name));
+  s.defs.numAliases.emplace(name, value);
+  s.defs.numAliasOrder.push_back(std::move(name));
 }
 
 void cmd_stralias(Engine& e) {
@@ -413,12 +414,12 @@ void cmd_stralias(Engine& e) {
   ExpectComma(e);
   std::string value = EvalString(e);
   if (name.empty()) Fail(e, "構文エラー", "文字列エイリアスの名前がありません。");
-  if (s.strAliases.count(name))
+  if (s.defs.strAliases.count(name))
     Fail(e, "エラー", "文字列エイリアス%sが二重定義されています。", {name});
-  if (s.strAliasOrder.size() >= static_cast<size_t>(kMaxAliases))
+  if (s.defs.strAliasOrder.size() >= static_cast<size_t>(kMaxAliases))
     Fail(e, "エラー", "文字列エイリアスが多すぎます。");
-  s.strAliases.emplace(name, std::move(value));
-  s.strAliasOrder.push_back(std::move(name));
+  s.defs.strAliases.emplace(name, std::move(value));
+  s.defs.strAliasOrder.push_back(std::move(name));
 }
 
 // ---- Subroutine arguments --------------------------------------------------
@@ -433,7 +434,7 @@ struct Param {
 
 // Reads one target of getparam's own list at scriptPos.
 Param ReadParamTarget(Engine& e) {
-  const std::string& t = e.script.scriptText;
+  const std::string& t = e.script.program.scriptText;
   int& pos = e.script.scriptPos;
   char c = SkipBlanks(e);
   if (c == '$') return {'$', ReadStrVarNumber(e), 0, {}};
@@ -481,8 +482,8 @@ void cmd_getparam(Engine& e) {
     // Each argument is stored as soon as it is read, as the original engine
     // does: a later argument that names an earlier target sees its new value.
     const Param& p = params.back();
-    if (p.kind == '$') s.strVars[p.target] = p.text;
-    else s.numVars[p.target] = p.number;
+    if (p.kind == '$') s.vars.strVars[p.target] = p.text;
+    else s.vars.numVars[p.target] = p.number;
   }
   caller = at;
 }
@@ -508,12 +509,12 @@ void StoreTagElements(Engine& e, const std::vector<Target>& targets,
   for (size_t i = 0; i < targets.size(); ++i) {
     std::string element = i < elements.size() ? elements[i] : std::string();
     if (targets[i].kind == '$') {
-      s.strVars[targets[i].number] = element;
+      s.vars.strVars[targets[i].number] = element;
     } else if (element.empty()) {
-      s.numVars[targets[i].number] = 0;
+      s.vars.numVars[targets[i].number] = 0;
     } else {
       s.scriptPos = elementStart;
-      s.numVars[targets[i].number] = ReadNumTerm(e);
+      s.vars.numVars[targets[i].number] = ReadNumTerm(e);
     }
     elementStart += static_cast<int>(element.size()) + 1;
   }
@@ -527,12 +528,12 @@ void cmd_gettag(Engine& e) {
   ScriptState& s = e.script;
   int32_t& caller = CallerOffset(e, "gettag");
   std::vector<Target> targets = ReadTargets(e, "gettag指定が間違っています。");
-  if (s.scriptText[caller] != '[') {
+  if (s.program.scriptText[caller] != '[') {
     StoreTagElements(e, targets, {}, caller);
     return;
   }
-  StoreTagElements(e, targets, SplitBytes(s.tagString, '/'), caller);
-  caller = AfterTag(s.scriptText, caller);
+  StoreTagElements(e, targets, SplitBytes(s.session.tagString, '/'), caller);
+  caller = AfterTag(s.program.scriptText, caller);
 }
 
 constexpr CommandRow kRows[] = {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "storage/storage_state.h"
+#include "core/state/storage_state.h"
 
 namespace vrt {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "platform/encoding.h"
-#include "storage/file_names.h"
+#include "core/file_names.h"
 
 namespace vrt::storage {
 namespace {

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/errors.h"
+#include "core/errors.h"
 #include "host/host.h"
 #include "platform/encoding.h"
 #include "platform/input_script.h"
@@ -45,7 +45,7 @@ std::string GameDir::Read(const std::string& name) const {
 
 bool GameDir::Exists(const std::string& name) const { return fs::exists(fs::path(path_) / name); }
 
-std::string GameRun::Str(int n) const { return SjisToUtf8(engine->script.strVars[n], BadBytes::Escape); }
+std::string GameRun::Str(int n) const { return SjisToUtf8(engine->script.vars.strVars[n], BadBytes::Escape); }
 
 GameRun RunGame(const GameDir& dir, const std::string& input, long long maxMs) {
   GameRun r;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/engine.h"
+#include "core/engine.h"
 #include "platform/platform.h"
 
 namespace vrt::test {
@@ -39,7 +39,7 @@ struct GameRun {
   std::string text;     // UTF-8
   std::string stopReason;
 
-  int32_t Num(int n) const { return engine->script.numVars[n]; }
+  int32_t Num(int n) const { return engine->script.vars.numVars[n]; }
   // "caption|message" of the error box (its first line), or "no error".
   std::string Error() const {
     return errorBox ? caption + "|" + text.substr(0, text.find('\n')) : "no error";

@@ -7,8 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "host/engine.h"
-#include "host/errors.h"
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/script_place.h"
 #include "platform/encoding.h"
 #include "platform/platform.h"
 
@@ -22,14 +23,15 @@ class ReaderTest : public ::testing::Test {
   // Makes `utf8` (converted to Shift-JIS) the script text, positioned at 0.
   void SetText(const std::string& utf8) {
     std::string sjis = Utf8ToSjis(utf8);
-    e.script.scriptLength = static_cast<int>(sjis.size());
+    e.script.program.scriptLength = static_cast<int>(sjis.size());
     sjis.resize(sjis.size() + 2048, '\0');
-    e.script.scriptText = std::move(sjis);
+    e.script.program.scriptText = std::move(sjis);
+    BuildLineIndex(e.script.program);
     e.script.scriptPos = 0;
   }
 
   // The byte at the position (as a char) after a read.
-  char Here() const { return e.script.scriptText[e.script.scriptPos]; }
+  char Here() const { return e.script.program.scriptText[e.script.scriptPos]; }
 
   // Runs f, expecting the error box; returns "caption|message" (the message
   // is the first line of the box text), UTF-8.

@@ -1,22 +1,23 @@
-// The platform boundary: only engine/platform/ may include system and
-// library headers or read the system clocks, and engine code never calls
-// the C library's process, file, random and time functions directly.
+// The engine's layers. Only engine/platform/ may include system and library
+// headers or read the system clocks, and engine code never calls the C
+// library's process, file, random and time functions directly. engine/core/
+// is the floor: it includes no subsystem. engine/host/ is the roof: nothing
+// but main.cpp includes it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 
 namespace {
 namespace fs = std::filesystem;
 
-TEST(Boundary, OnlyThePlatformTalksToTheSystem) {
+// Calls `check(relative path, line number, code)` for every line of every
+// engine source outside engine/platform/ and main.cpp (comments cut off).
+int ForEachEngineLine(const std::function<void(const std::string&, int, const std::string&)>& check) {
   const fs::path engine = fs::path(VRT_SOURCE_DIR) / "engine";
-  const std::regex forbiddenInclude(
-      R"(#\s*include\s*[<"](SDL|imgui|ft2build|freetype|fontconfig|libav|libsw|unistd|dlfcn|spawn|fcntl|sys/|iconv|pthread|poll|signal|png)[^>"]*[>"])");
-  const std::regex forbiddenCall(
-      R"((std::chrono::(steady|system|high_resolution)_clock|[^\w.>](exit|fopen|rand|srand|time|system|sleep|usleep)\s*\())");
   int files = 0;
   for (const auto& entry : fs::recursive_directory_iterator(engine)) {
     if (!entry.is_regular_file()) continue;
@@ -27,15 +28,39 @@ TEST(Boundary, OnlyThePlatformTalksToTheSystem) {
     ++files;
     std::ifstream in(p);
     std::string line;
-    int n = 0;
-    while (std::getline(in, line)) {
-      ++n;
-      std::string code = line.substr(0, line.find("//"));
-      EXPECT_FALSE(std::regex_search(code, forbiddenInclude)) << rel << ":" << n << ": " << line;
-      EXPECT_FALSE(std::regex_search(code, forbiddenCall)) << rel << ":" << n << ": " << line;
-    }
+    for (int n = 1; std::getline(in, line); ++n) check(rel, n, line.substr(0, line.find("//")));
   }
+  return files;
+}
+
+TEST(Boundary, OnlyThePlatformTalksToTheSystem) {
+  const std::regex forbiddenInclude(
+      R"(#\s*include\s*[<"](SDL|imgui|ft2build|freetype|fontconfig|libav|libsw|unistd|dlfcn|spawn|fcntl|sys/|iconv|pthread|poll|signal|png)[^>"]*[>"])");
+  const std::regex forbiddenCall(
+      R"((std::chrono::(steady|system|high_resolution)_clock|[^\w.>](exit|fopen|rand|srand|time|system|sleep|usleep|localtime|gmtime)\s*\())");
+  int files = ForEachEngineLine([&](const std::string& rel, int n, const std::string& code) {
+    EXPECT_FALSE(std::regex_search(code, forbiddenInclude)) << rel << ":" << n << ": " << code;
+    EXPECT_FALSE(std::regex_search(code, forbiddenCall)) << rel << ":" << n << ": " << code;
+  });
   EXPECT_GT(files, 10);  // the scan found the engine's sources
+}
+
+TEST(Boundary, CoreIsTheFloorAndHostTheRoof) {
+  const std::regex engineInclude(R"re(#\s*include\s*"(\w+)/)re");
+  int files = ForEachEngineLine([&](const std::string& rel, int n, const std::string& code) {
+    std::smatch m;
+    if (!std::regex_search(code, m, engineInclude)) return;
+    const std::string folder = m[1];
+    const std::string own = rel.substr(0, rel.find('/'));
+    if (own == "core") {
+      EXPECT_TRUE(folder == "core" || folder == "platform")
+          << rel << ":" << n << ": the floor includes " << folder << "/";
+    }
+    if (folder == "host") {
+      EXPECT_EQ(own, "host") << rel << ":" << n << ": only the roof includes host/";
+    }
+  });
+  EXPECT_GT(files, 10);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // state dump's quoting.
 #include <gtest/gtest.h>
 
+#include "core/dump.h"
 #include "host/host.h"
 #include "platform/encoding.h"
 #include "support/game_fixture.h"

@@ -1,8 +1,9 @@
 // The window procedure's close confirmation and the pump routines.
 #include <gtest/gtest.h>
 
-#include "host/engine.h"
-#include "host/errors.h"
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/pump.h"
 #include "host/host.h"
 #include "support/game_fixture.h"
 
@@ -49,7 +50,7 @@ TEST(Window, DebugKeyOpensTheTraceOnlyForTextScripts) {
   for (bool fromText : {true, false}) {
     auto platform = MakeHeadlessPlatform(PlatformOptions{});
     Engine e(*platform);
-    e.script.fromTextFiles = fromText;
+    e.script.program.fromTextFiles = fromText;
     platform->PostMessage(Message{msg::kChar, 'd'});
     PumpMessage(e);
     EXPECT_EQ(platform->DebugWindowOpen(), fromText);

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "script/commands.h"
+#include "core/commands.h"
 #include "support/game_fixture.h"
 #include "support/reader_fixture.h"
 
@@ -22,7 +22,7 @@ void ExpectVars(const VarCase& c) {
   auto run = RunScript(Game(c.body));
   ASSERT_FALSE(run.errorBox) << c.name << ": " << run.Error();
   for (auto [n, value] : c.vars) EXPECT_EQ(run.Num(n), value) << c.name << " %" << n;
-  EXPECT_EQ(run.engine->script.callDepth, 0) << c.name;
+  EXPECT_EQ(run.engine->script.session.callDepth, 0) << c.name;
 }
 
 TEST(ControlLoops, CountsStepsSkipsAndBreaks) {
@@ -95,12 +95,12 @@ TEST(ControlSubroutines, CallChainFillsTheStackExactly) {
   auto full = RunScript(chain(1000));
   EXPECT_EQ(full.Error(), "no error");
   EXPECT_EQ(full.Num(0), 1000);
-  EXPECT_EQ(full.engine->script.callDepth, 1000);
+  EXPECT_EQ(full.engine->script.session.callDepth, 1000);
 
   auto over = RunScript(chain(1001));
   EXPECT_EQ(over.Error(), "スタックエラー|gosub文のせいでスタックが溢れました。");
   EXPECT_EQ(over.Num(0), 1000);
-  EXPECT_EQ(over.engine->script.callDepth, 1000);
+  EXPECT_EQ(over.engine->script.session.callDepth, 1000);
 }
 
 TEST(ControlJumps, SkipLines) {
@@ -168,14 +168,14 @@ TEST(ControlRegistration, DefinitionSectionRegistersTheEngineSubroutines) {
                            "pretextgosub *pre\ntextgosub *tg\nrgosub *rg\nloadgosub \"*\" + \"ld\"\n"));
   ASSERT_EQ(run.Error(), "no error");
   const ScriptState& s = run.engine->script;
-  EXPECT_EQ(s.pretextLabel, "pre");
-  EXPECT_TRUE(s.pretextOn);
-  EXPECT_EQ(s.textgosubLabel, "tg");
-  EXPECT_TRUE(s.textgosubOn);
-  EXPECT_EQ(s.rgosubLabel, "rg");
-  EXPECT_EQ(s.rightClickMode, 2);
-  EXPECT_EQ(s.loadgosubLabel, "ld");
-  EXPECT_TRUE(s.loadgosubOn);
+  EXPECT_EQ(s.defs.pretextLabel, "pre");
+  EXPECT_TRUE(s.defs.pretextOn);
+  EXPECT_EQ(s.defs.textgosubLabel, "tg");
+  EXPECT_TRUE(s.defs.textgosubOn);
+  EXPECT_EQ(s.defs.rgosubLabel, "rg");
+  EXPECT_EQ(s.defs.rightClickMode, 2);
+  EXPECT_EQ(s.defs.loadgosubLabel, "ld");
+  EXPECT_TRUE(s.defs.loadgosubOn);
 }
 
 using ControlTextWait = ReaderTest;
@@ -195,14 +195,14 @@ TEST_F(ControlTextWait, TexecClearsTheWaitAndTexec2DefersThePageClear) {
   };
   for (const Case& c : cases) {
     SetText("\n");
-    e.script.textWaitPending = c.pending;
-    e.script.textWaitKind = c.kind;
-    e.script.pageClearPending = false;
+    e.script.session.textWaitPending = c.pending;
+    e.script.session.textWaitKind = c.kind;
+    e.script.session.pageClearPending = false;
     CommandHandler h = e.commands.Find(c.command, false);
     ASSERT_NE(h, nullptr) << c.command;
     h(e);
-    EXPECT_FALSE(e.script.textWaitPending) << c.command << " kind " << c.kind;
-    EXPECT_EQ(e.script.pageClearPending, c.pageClear) << c.command << " kind " << c.kind;
+    EXPECT_FALSE(e.script.session.textWaitPending) << c.command << " kind " << c.kind;
+    EXPECT_EQ(e.script.session.pageClearPending, c.pageClear) << c.command << " kind " << c.kind;
   }
 }
 

@@ -36,7 +36,7 @@ TEST(CsvWrite, SeparatesLinesWithCrLfAndEndsWithoutLineBreak) {
                              "csvclose\nend\n"));
   ASSERT_EQ(run.Error(), "no error");
   EXPECT_EQ(dir.Read("out.csv"), "12," + Sj("表示") + ",-5,3,\r\nab\r\n0");
-  EXPECT_TRUE(run.engine->script.csvName.empty());
+  EXPECT_TRUE(run.engine->script.csv.csvName.empty());
 }
 
 TEST(CsvWrite, AliasesAreLookedUpAsStringsFirst) {
@@ -117,7 +117,7 @@ TEST(CsvScrambled, WritesWithTheKeyAndReadsBack) {
   EXPECT_EQ(run.Num(1), 7);
   EXPECT_EQ(run.Str(1), "名");
   // Read plainly, the scrambled bytes hold no delimiter: the whole file.
-  EXPECT_EQ(run.engine->script.strVars[2], dir.Read("s.csv"));
+  EXPECT_EQ(run.engine->script.vars.strVars[2], dir.Read("s.csv"));
 }
 
 TEST(CsvOpen, FindsTheFileWhateverTheLetterCase) {
@@ -163,7 +163,7 @@ TEST(CsvErrors, ALongestFieldIsAccepted) {
   dir.Write("in.csv", std::string(8190, 'y') + ",z");
   auto run = RunIn(dir, Game("csvopen \"in.csv\", \"r\"\ncsvread $0, $1\ncsvclose\nend\n"));
   ASSERT_EQ(run.Error(), "no error");
-  EXPECT_EQ(run.engine->script.strVars[0].size(), 8190u);
+  EXPECT_EQ(run.engine->script.vars.strVars[0].size(), 8190u);
   EXPECT_EQ(run.Str(1), "z");
 }
 
@@ -179,7 +179,7 @@ TEST(FileRead, ReadsTheWholeFileUpToTheLimit) {
   ASSERT_EQ(run.Error(), "no error");
   EXPECT_EQ(run.Str(0), "一行目\r\nline 2\n");
   EXPECT_EQ(run.Str(1), "一行目\r\nline 2\n");  // a missing file leaves the variable
-  EXPECT_EQ(run.engine->script.strVars[2].size(), 8191u);
+  EXPECT_EQ(run.engine->script.vars.strVars[2].size(), 8191u);
 }
 
 TEST(FileRead, RefusesAFileAboveTheLimit) {
@@ -287,7 +287,7 @@ TEST_F(FileRegistry, ReadsTheCurrentUsersValues) {
                              "getreg $4, \"Software\\Nobody\", \"Path\"\nend\n"));
   ASSERT_EQ(run.Error(), "no error");
   EXPECT_EQ(run.Str(0), "C:\\ゲーム\\");
-  EXPECT_EQ(run.engine->script.strVars[0], Sj("C:\\ゲーム\\"));  // back in Shift-JIS
+  EXPECT_EQ(run.engine->script.vars.strVars[0], Sj("C:\\ゲーム\\"));  // back in Shift-JIS
   EXPECT_EQ(run.Str(1), "42");
   EXPECT_EQ(run.Str(2), std::string(255, 'r'));
   EXPECT_EQ(run.Str(3), "");  // another root's value is not the current user's

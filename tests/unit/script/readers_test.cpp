@@ -35,8 +35,8 @@ TEST_F(Readers, NumericExpressions) {
       {"%0/%1\n", INT32_MIN, '\n'},  // the one quotient that overflows wraps
       {"%0 mod %1\n", 0, '\n'},
   };
-  e.script.numVars[0] = INT32_MIN;
-  e.script.numVars[1] = -1;
+  e.script.vars.numVars[0] = INT32_MIN;
+  e.script.vars.numVars[1] = -1;
   for (const Case& c : cases) {
     SetText(c.text);
     EXPECT_EQ(EvalNumber(e), c.value) << c.text;
@@ -45,12 +45,12 @@ TEST_F(Readers, NumericExpressions) {
 }
 
 TEST_F(Readers, VariablesAliasesAndIndirection) {
-  e.script.numVars[0] = 3;
-  e.script.numVars[3] = 42;
-  e.script.numVars[1] = 7;
-  e.script.strVars[7] = "seven";
-  e.script.numAliases.emplace("ten", 10);
-  e.script.strAliases.emplace("name", "bob");
+  e.script.vars.numVars[0] = 3;
+  e.script.vars.numVars[3] = 42;
+  e.script.vars.numVars[1] = 7;
+  e.script.vars.strVars[7] = "seven";
+  e.script.defs.numAliases.emplace("ten", 10);
+  e.script.defs.strAliases.emplace("name", "bob");
   SetText("%%0 + ten");
   EXPECT_EQ(EvalNumber(e), 52);
   SetText("%ten");
@@ -131,7 +131,7 @@ TEST_F(Readers, StringLimits) {
   EXPECT_EQ(EvalString(e).size(), static_cast<size_t>(kMaxStringBytes));
   SetText("\"" + full + "y\"");
   EXPECT_EQ(ErrorOf([&] { EvalString(e); }), "構文エラー|文字列が長すぎます。:" + full);
-  e.script.strVars[0] = full;
+  e.script.vars.strVars[0] = full;
   SetText("$0+\"z\"");
   EXPECT_EQ(ErrorOf([&] { EvalString(e); }), "エラー|文字列が長すぎます。");
 }
@@ -142,8 +142,8 @@ TEST_F(Readers, ArraysCheckTheirDeclaration) {
   a.maxIndex = {2, 3};
   a.elements.assign(12, 0);
   a.elements[1 * 4 + 2] = 99;
-  e.script.arrays.push_back(a);
-  e.script.arrayIndex[5] = 0;
+  e.script.defs.arrays.push_back(a);
+  e.script.defs.arrayIndex[5] = 0;
   SetText("?5[1][2]");
   EXPECT_EQ(ReadNumTerm(e), 99);
   SetText("?5[1]");
@@ -161,9 +161,9 @@ TEST_F(Readers, ArraysCheckTheirDeclaration) {
 }
 
 TEST_F(Readers, Conditions) {
-  e.script.numVars[0] = 1;
-  e.script.numVars[1] = 2;
-  e.script.strVars[0] = "abc";
+  e.script.vars.numVars[0] = 1;
+  e.script.vars.numVars[1] = 2;
+  e.script.vars.strVars[0] = "abc";
   struct Case {
     const char* text;
     bool invert;
@@ -185,8 +185,8 @@ TEST_F(Readers, Conditions) {
       {"\"\x82\xa0\" > \"z\"", false, true},  // bytes compare unsigned
   };
   for (const Case& c : cases) {
-    e.script.scriptText = std::string(c.text) + std::string(2048, '\0');
-    e.script.scriptLength = static_cast<int>(std::string(c.text).size());
+    e.script.program.scriptText = std::string(c.text) + std::string(2048, '\0');
+    e.script.program.scriptLength = static_cast<int>(std::string(c.text).size());
     e.script.scriptPos = 0;
     EXPECT_EQ(EvalCondition(e, c.invert), c.result) << c.text;
   }
@@ -196,7 +196,7 @@ TEST_F(Readers, Conditions) {
   EXPECT_EQ(ErrorOf([&] { EvalCondition(e, false); }), "エラー|if条件式が間違っています。");
   SetText("foo == 1");
   EXPECT_EQ(ErrorOf([&] { EvalCondition(e, false); }), "エラー|if条件式が間違っています。");
-  e.script.definePass = true;
+  e.host.definePass = true;
   SetText("fchk \"a.bmp\"");
   EXPECT_EQ(ErrorOf([&] { EvalCondition(e, false); }), "エラー|fchk条件式は、定義ブロックでは使えません。");
   SetText("lchk *a");
@@ -204,15 +204,15 @@ TEST_F(Readers, Conditions) {
 }
 
 TEST_F(Readers, IntegerLimitsClampOnlyLimitedVariables) {
-  e.script.intMin[3] = 0;
-  e.script.intMax[3] = 10;
-  e.script.limitedVars = {3};
+  e.script.defs.intMin[3] = 0;
+  e.script.defs.intMax[3] = 10;
+  e.script.defs.limitedVars = {3};
   SetNumVar(e, 3, 50);
-  EXPECT_EQ(e.script.numVars[3], 10);
+  EXPECT_EQ(e.script.vars.numVars[3], 10);
   SetNumVar(e, 3, -5);
-  EXPECT_EQ(e.script.numVars[3], 0);
+  EXPECT_EQ(e.script.vars.numVars[3], 0);
   SetNumVar(e, 4, 50);
-  EXPECT_EQ(e.script.numVars[4], 50);
+  EXPECT_EQ(e.script.vars.numVars[4], 50);
 }
 
 }  // namespace

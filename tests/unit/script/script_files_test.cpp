@@ -46,9 +46,9 @@ TEST(ScriptFiles, SourcesAndJoining) {
     for (auto& [name, bytes] : c.files) dir.Write(name, bytes);
     GameRun r = RunGame(dir);  // ends in an error box (no *define); the loaded text stays
     const ScriptState& s = r.engine->script;
-    EXPECT_EQ(std::string(s.scriptText.data(), s.scriptLength), c.text);
-    EXPECT_EQ(s.scriptText[s.scriptLength], '\0');
-    EXPECT_EQ(s.fromTextFiles, c.fromText);
+    EXPECT_EQ(std::string(s.program.scriptText.data(), s.program.scriptLength), c.text);
+    EXPECT_EQ(s.program.scriptText[s.program.scriptLength], '\0');
+    EXPECT_EQ(s.program.fromTextFiles, c.fromText);
   }
 }
 
@@ -73,7 +73,7 @@ TEST(ScriptFiles, FirstLineDirectives) {
     EXPECT_FALSE(r.errorBox) << c.firstLine << ": " << r.text;
     EXPECT_EQ(r.engine->host.screenWidth, c.width) << c.firstLine;
     EXPECT_EQ(r.engine->host.screenHeight, c.height) << c.firstLine;
-    EXPECT_EQ(r.engine->script.globalBorder, c.border) << c.firstLine;
+    EXPECT_EQ(r.engine->script.vars.globalBorder, c.border) << c.firstLine;
     // The client area is centred on the (1920 x 1080 headless) desktop.
     int left = 0, top = 0;
     r.platform->MainWindowPosition(left, top);
@@ -100,12 +100,12 @@ TEST(ScriptFiles, Labels) {
             "x *notalabel\n");
   GameRun r = RunGame(dir);
   const Engine& e = *r.engine;
-  ASSERT_EQ(e.script.labels.size(), 3u);
-  EXPECT_EQ(e.script.labels[1].name, "start");
+  ASSERT_EQ(e.script.program.labels.size(), 3u);
+  EXPECT_EQ(e.script.program.labels[1].name, "start");
   // alone on its line: execution continues on the next line
-  EXPECT_EQ(e.script.scriptText.substr(FindLabel(e, "START"), 7), "*inline");
+  EXPECT_EQ(e.script.program.scriptText.substr(FindLabel(e, "START"), 7), "*inline");
   // followed by text: execution continues right after the name
-  EXPECT_EQ(e.script.scriptText.substr(FindLabel(e, "inline"), 3), "end");
+  EXPECT_EQ(e.script.program.scriptText.substr(FindLabel(e, "inline"), 3), "end");
   EXPECT_EQ(FindLabel(e, "notalabel"), -1);
   EXPECT_EQ(r.exitCode, 0);
 }

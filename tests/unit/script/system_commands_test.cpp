@@ -38,8 +38,8 @@ TEST(SystemInfo, VersionWindowSizeAndVersionTexts) {
   EXPECT_EQ(run.Num(0), 293);
   EXPECT_EQ(run.Num(1), 640);
   EXPECT_EQ(run.Num(2), 480);
-  EXPECT_EQ(run.engine->script.versionText, "My Game 1.0");
-  EXPECT_EQ(run.engine->script.versionText2, Sj("(c) 作者"));
+  EXPECT_EQ(run.engine->script.defs.versionText, "My Game 1.0");
+  EXPECT_EQ(run.engine->script.defs.versionText2, Sj("(c) 作者"));
 }
 
 TEST(SystemInfo, CommandsOfTheOtherSectionAreUnknown) {

@@ -161,7 +161,7 @@ TEST(VarIntlimit, ClampsLimitedVariablesWithoutDuplicates) {
   EXPECT_EQ(run.Num(7), 20);
   EXPECT_EQ(run.Num(8), -100);
   EXPECT_EQ(run.Num(6), 12);
-  EXPECT_EQ(run.engine->script.limitedVars, (std::vector<int>{5, 6}));
+  EXPECT_EQ(run.engine->script.defs.limitedVars, (std::vector<int>{5, 6}));
 
   auto clamped = RunScript(GameToEnd("mov %6,-9\n", "intlimit 6,-5,5\n"));
   EXPECT_EQ(clamped.Num(6), -5);
@@ -189,7 +189,7 @@ TEST(VarStrings, ByteWiseResults) {
   for (const Case& c : cases) {
     auto run = RunScript(GameToEnd(std::string("mov $0,\"old\"\n") + c.body));
     ASSERT_EQ(run.Error(), "no error") << c.body;
-    EXPECT_EQ(run.engine->script.strVars[0], c.expected) << c.body;
+    EXPECT_EQ(run.engine->script.vars.strVars[0], c.expected) << c.body;
   }
 }
 
@@ -238,7 +238,7 @@ TEST(VarArrays, DeclaredArraysStoreRowMajor) {
       "mov %3,?7[1][2]\n",
       "dim ?0[2][3]\ndim ?7[1][2]\n"));
   ASSERT_EQ(run.Error(), "no error");
-  const auto& arrays = run.engine->script.arrays;
+  const auto& arrays = run.engine->script.defs.arrays;
   ASSERT_EQ(arrays.size(), 2u);
   EXPECT_EQ(arrays[0].elements.size(), 12u);
   EXPECT_EQ(arrays[0].elements[1 * 4 + 2], 5);
@@ -254,8 +254,8 @@ TEST(VarAliases, NamesAreCaseInsensitive) {
   ASSERT_EQ(run.Error(), "no error");
   EXPECT_EQ(run.Num(0), 20);
   EXPECT_EQ(run.Str(0), "bob");
-  EXPECT_EQ(run.engine->script.numAliasOrder, (std::vector<std::string>{"ten"}));
-  EXPECT_EQ(run.engine->script.strAliasOrder, (std::vector<std::string>{"name"}));
+  EXPECT_EQ(run.engine->script.defs.numAliasOrder, (std::vector<std::string>{"ten"}));
+  EXPECT_EQ(run.engine->script.defs.strAliasOrder, (std::vector<std::string>{"name"}));
 }
 
 // Declarations up to their limits; one more is an error.
@@ -301,7 +301,7 @@ TEST(VarAddString, SumMustStayBelow8190Bytes) {
     auto run = RunScript(GameToEnd(body));
     EXPECT_EQ(run.Error(), c.error) << c.added;
     if (!run.errorBox) {
-      EXPECT_EQ(run.engine->script.strVars[0].size(), 8000 + c.added);
+      EXPECT_EQ(run.engine->script.vars.strVars[0].size(), 8000 + c.added);
     }
   }
 }
@@ -334,8 +334,8 @@ TEST(VarGetparam, UnreadArgumentsAreLeftInPlace) {
   const ScriptState& s = run.engine->script;
   EXPECT_EQ(run.Num(10), 3);
   EXPECT_EQ(run.Num(11), 4);
-  ASSERT_EQ(s.callDepth, 1);
-  EXPECT_EQ(s.callStack[0], static_cast<int32_t>(s.scriptText.find(", 5\n")));
+  ASSERT_EQ(s.session.callDepth, 1);
+  EXPECT_EQ(s.session.callStack[0], static_cast<int32_t>(s.program.scriptText.find(", 5\n")));
 }
 
 TEST(VarGettag, ReadsTheTagElementsAndReturnsBehindTheTag) {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vrt::storage {
+namespace vrt {
 
 class FileResolver {
  public:
@@ -43,4 +43,4 @@ bool FileExists(const std::string& path);
 bool RemoveFile(const std::string& path);
 long long FileSize(const std::string& path);  // -1 when missing
 
-}  // namespace vrt::storage
+}  // namespace vrt

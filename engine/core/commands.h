@@ -1,11 +1,12 @@
 // Command rows and the dispatch table. Every subsystem lists its commands in
-// one table of rows: name, availability, handler.
+// one table of rows (name, availability, handler); the host builds the one
+// command table from all of them.
 #pragma once
 
 #include <span>
 #include <string_view>
 
-#include "script/script_state.h"
+#include "core/state/script_state.h"
 
 namespace vrt {
 
@@ -27,23 +28,16 @@ struct CommandRow {
 
 class CommandTable {
  public:
-  CommandTable();
+  // Adds a subsystem's rows. A name that is already in the table is a fault
+  // of the engine's own tables: std::logic_error naming it.
+  void Add(std::span<const CommandRow> rows);
+
   // The built-in command of that name usable in this pass, or null.
   CommandHandler Find(std::string_view name, bool definePass) const;
+  size_t size() const { return rows_.size(); }
 
  private:
   NameMap<CommandRow> rows_;
-  void Add(std::span<const CommandRow> rows);
 };
-
-// The process's one table, built on first use from every subsystem's rows.
-const CommandTable& BuiltinCommands();
-
-// Each subsystem's rows.
-std::span<const CommandRow> HostCommands();
-std::span<const CommandRow> ControlCommands();
-std::span<const CommandRow> VariableCommands();
-std::span<const CommandRow> FileCommands();
-std::span<const CommandRow> SystemCommands();
 
 }  // namespace vrt

@@ -1,40 +1,43 @@
 // The debug window's trace and the debug log file.
-#include "host/engine.h"
-#include "host/errors.h"
-#include "host/host.h"
+#include "core/debug.h"
+
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/script_place.h"
 #include "platform/encoding.h"
-#include "script/script_files.h"
-#include "storage/file_names.h"
 
 namespace vrt {
 namespace {
 
 constexpr size_t kDebugTextKeep = 999;
 
+// The log stays open while it is written to (opening it for every line made
+// a traced run crawl); every line is flushed, so a crash loses nothing. A log
+// that cannot be written is skipped silently.
 void AppendDebugLog(Engine& e, std::string_view bytes) {
-  // A log that cannot be written is skipped silently.
-  storage::AppendToFile(e.files.PathForWrite("debuglog.txt"), bytes);
-  e.files.Invalidate();
+  if (!e.debugLog.is_open()) {
+    e.debugLog.clear();
+    e.debugLog.open(e.files.PathForWrite("debuglog.txt"), std::ios::binary | std::ios::app);
+    e.files.Invalidate();
+    if (!e.debugLog.is_open()) return;
+  }
+  e.debugLog.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  e.debugLog.flush();
 }
 
 // "N.txt line:L 命令:name\r\n> " and the current line up to its LF.
 std::string CommandTrace(Engine& e, std::string_view name) {
-  const ScriptState& s = e.script;
-  FileLine fl = OffsetToFileLine(e, s.scriptPos);
-  std::string text = Format("%d.txt line:%d 命令:%s\r\n> ",
-                            {std::to_string(fl.file), std::to_string(fl.line), name});
-  int begin = s.scriptPos;
-  while (begin > 0 && s.scriptText[begin - 1] != '\n') --begin;
-  int end = s.scriptPos;
-  while (end < s.scriptLength && s.scriptText[end] != '\n') ++end;
-  if (end < s.scriptLength) ++end;  // the LF itself
-  text.append(s.scriptText, begin, end - begin);
+  const ScriptProgram& p = e.script.program;
+  const int pos = e.script.scriptPos;
+  FileLine fl = OffsetToFileLine(p, pos);
+  std::string file = fl.file < 0 ? p.compiledName : std::to_string(fl.file) + ".txt";
+  std::string text = Format("%s line:%d 命令:%s\r\n> ", {file, std::to_string(fl.line), name});
+  LineBounds line = LineAround(p, pos);
+  text.append(p.scriptText, line.begin, line.end - line.begin);
   return text;
 }
 
 }  // namespace
-
-bool TracingOn(const Engine& e) { return e.host.debugWindowOpen; }
 
 void OpenDebugWindow(Engine& e) {
   if (e.platform.DebugWindowOpen()) return;
@@ -65,5 +68,7 @@ void TraceAccess(Engine& e, std::string_view line) {
   // ends are CR LF there.
   if (e.host.debugLogOn) AppendDebugLog(e, std::string(line) + "\r\n");
 }
+
+void CloseDebugLog(Engine& e) { e.debugLog.close(); }
 
 }  // namespace vrt

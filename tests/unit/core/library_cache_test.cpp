@@ -1,4 +1,4 @@
-#include "extension/library_cache.h"
+#include "core/library_cache.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

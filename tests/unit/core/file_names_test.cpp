@@ -1,4 +1,4 @@
-#include "storage/file_names.h"
+#include "core/file_names.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,10 +1,10 @@
-#include "host/errors.h"
+#include "core/errors.h"
 
 #include <algorithm>
 
-#include "host/engine.h"
+#include "core/engine.h"
+#include "core/script_place.h"
 #include "platform/encoding.h"
-#include "script/script_files.h"
 
 namespace vrt {
 
@@ -38,38 +38,28 @@ std::string Format(std::string_view pattern, std::initializer_list<std::string_v
 }
 
 std::string ComposeErrorText(Engine& e, std::string_view message) {
-  const ScriptState& s = e.script;
+  const ScriptProgram& p = e.script.program;
   std::string text(message);
   if (e.host.externalExecActive) {
     // The command handed in from outside sits NUL-terminated in the spare area.
     std::string command;
-    for (size_t i = s.execScratchOffset; i < s.scriptText.size() && s.scriptText[i]; ++i)
-      command += s.scriptText[i];
+    for (size_t i = p.execScratchOffset; i < p.scriptText.size() && p.scriptText[i]; ++i)
+      command += p.scriptText[i];
     return text + Format("\n\nVTExec呼び出し:", {}) + command;
   }
   text += "\n\n";
-  int pos = std::clamp(s.scriptPos, 0, s.scriptLength);
-  FileLine fl = OffsetToFileLine(e, pos);
+  int pos = std::clamp(e.script.scriptPos, 0, p.scriptLength);
+  FileLine fl = OffsetToFileLine(p, pos);
   text += ScriptFileName(e, fl.file) + " line:" + std::to_string(fl.line) + "\n";
 
   // The two lines before the current one marked '|', the current one up to
-  // the error marked '>'.
-  int lfSeen = 0, start = 0;
-  for (int i = pos - 1; i >= 0; --i) {
-    if (s.scriptText[i] == '\n' && ++lfSeen == 3) {
-      start = i;
-      break;
-    }
-  }
-  int currentLineLf = -1;
-  for (int i = pos - 1; i >= 0; --i) {
-    if (s.scriptText[i] == '\n') {
-      currentLineLf = i;
-      break;
-    }
-  }
+  // the error marked '>': the excerpt starts at the third-last LF before the
+  // position, and a marker follows every LF copied.
+  int lfs = LfCountBefore(p, pos);
+  int start = lfs >= 3 ? p.lineEnds[lfs - 3] : 0;
+  int currentLineLf = lfs >= 1 ? p.lineEnds[lfs - 1] : -1;
   for (int i = start; i < pos; ++i) {
-    char c = s.scriptText[i];
+    char c = p.scriptText[i];
     text += c;
     if (c == '\n') text += (i == currentLineLf) ? '>' : '|';
   }

@@ -1,8 +1,9 @@
 // Commands of the debug facilities.
-#include "host/engine.h"
-#include "host/errors.h"
-#include "host/host.h"
-#include "script/commands.h"
+#include "core/commands.h"
+#include "core/debug.h"
+#include "core/engine.h"
+#include "core/errors.h"
+#include "host/roof.h"
 #include "script/readers.h"
 
 namespace vrt {
@@ -27,6 +28,6 @@ constexpr CommandRow kRows[] = {
 
 }  // namespace
 
-std::span<const CommandRow> HostCommands() { return kRows; }
+std::span<const CommandRow> DebugCommands() { return kRows; }
 
 }  // namespace vrt

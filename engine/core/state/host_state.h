@@ -17,6 +17,8 @@ struct HostState {
   int stopRequest = 0;    // 1: definereset, start a new engine cycle
   int resetRequest = 0;   // 1: restart the game from *start
   int quitting = 0;       // 1: the window has agreed to close
+  bool definePass = false;      // the interpreter runs the definition section
+  bool definePassDone = false;  // set by `game`: the definition pass ends
 
   // Errors and debugging.
   bool errorSaveOn = false;
@@ -30,22 +32,10 @@ struct HostState {
 
   // The C runtime's generator: seed * 214013 + 2531011, bits 16..30.
   uint32_t randSeed = 1;
-};
 
-// The window procedure's record of input (the rest arrives with the input
-// and waiting subsystem).
-struct InputState {
-  uint32_t lastMessage = 0;
-  uint32_t lastParam = 0;
-  std::string closeQuestion;  // Shift-JIS; set at engine construction
-  std::string closeTitle;
-  bool quitRequested = false;
+  // Interpreter turns since the last platform heartbeat; commands run in all.
+  unsigned heartbeatCounter = 0;
+  uint64_t commandsRun = 0;
 };
-
-// The next value of the engine's random generator, 0..32767.
-inline int NextRandom(HostState& h) {
-  h.randSeed = h.randSeed * 214013u + 2531011u;
-  return static_cast<int>((h.randSeed >> 16) & 0x7FFF);
-}
 
 }  // namespace vrt

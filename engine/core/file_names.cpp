@@ -1,6 +1,6 @@
 // File-name resolution for names written by games (Shift-JIS, '\' or '/',
 // any ASCII letter case) and the whole-file helpers every writer uses.
-#include "storage/file_names.h"
+#include "core/file_names.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -9,7 +9,7 @@
 
 #include "platform/encoding.h"
 
-namespace vrt::storage {
+namespace vrt {
 namespace {
 
 namespace fs = std::filesystem;
@@ -264,4 +264,4 @@ long long FileSize(const std::string& path) {
   return ec ? -1 : static_cast<long long>(size);
 }
 
-}  // namespace vrt::storage
+}  // namespace vrt

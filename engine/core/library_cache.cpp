@@ -1,5 +1,5 @@
 // The table of loaded optional libraries and plug-ins.
-#include "extension/library_cache.h"
+#include "core/library_cache.h"
 
 #include "platform/os.h"
 

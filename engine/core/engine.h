@@ -1,0 +1,73 @@
+// The running engine: the engine state (plain data, one part per subsystem)
+// plus the runtime objects that own system resources: the platform, the file
+// resolver, loaded libraries, each subsystem's open files and caches.
+// Everything is reached through one `Engine&`; there are no mutable globals,
+// so tests run engines in-process.
+//
+// The engine is assembled by the host (engine/host), which nothing includes:
+// it builds the command table from every subsystem's rows, creates every
+// subsystem's owners and installs the hooks through which the layers below
+// reach the roof.
+#pragma once
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "core/file_names.h"
+#include "core/library_cache.h"
+#include "core/state/host_state.h"
+#include "core/state/input_state.h"
+#include "core/state/script_state.h"
+#include "core/state/storage_state.h"
+#include "platform/os.h"
+#include "platform/platform.h"
+
+namespace vrt {
+
+class CommandTable;
+struct Engine;
+
+struct EngineState {
+  HostState host;
+  InputState input;
+  ScriptState script;
+  StorageState storage;
+};
+
+// The runtime objects of one subsystem (open files, caches, decoders). They
+// own system resources, so they are kept out of the plain state; each
+// subsystem derives its own and reaches it through its own accessor.
+struct SubsystemOwners {
+  virtual ~SubsystemOwners() = default;
+};
+
+// The roof's functions that the layers below call, installed by the host.
+struct HostHooks {
+  // Every message the pumps take goes here.
+  void (*windowProc)(Engine&, const Message&) = nullptr;
+  // Restarts the game from *start (the `reset` command).
+  void (*resetSession)(Engine&) = nullptr;
+};
+
+struct Engine : EngineState {
+  // Defined by the host, which knows every subsystem.
+  explicit Engine(Platform& p);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  Platform& platform;
+  FileResolver files;
+  LibraryCache libraries;
+  std::unique_ptr<os::InstanceLock> instanceLock;
+  const CommandTable& commands;
+  HostHooks hooks;
+  // "debuglog.txt" while the debug log writes to it.
+  std::ofstream debugLog;
+
+  std::unique_ptr<SubsystemOwners> scriptOwners;
+  std::unique_ptr<SubsystemOwners> storageOwners;
+};
+
+}  // namespace vrt

@@ -1,0 +1,107 @@
+// The engine cycle loop and ResetSession: every subsystem's part, in order.
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/file_names.h"
+#include "core/pump.h"
+#include "host/host.h"
+#include "host/interpreter.h"
+#include "script/csv_file.h"
+#include "script/script.h"
+#include "script/script_files.h"
+
+namespace vrt {
+namespace {
+
+// The window's client rectangle centred on the desktop, as at creation.
+void CentredClient(Engine& e, int& left, int& top) {
+  int dw = 0, dh = 0;
+  e.platform.DesktopSize(dw, dh);
+  left = dw / 2 - e.host.screenWidth / 2;
+  top = dh / 2 - e.host.screenHeight / 2;
+}
+
+void PresentBlack(Engine& e) {
+  Frame f;
+  f.width = e.host.screenWidth;
+  f.height = e.host.screenHeight;
+  f.pixels.assign(static_cast<size_t>(f.Stride()) * f.height, 0);
+  e.platform.Present(f);
+}
+
+// config.txt: only "cdfadeoff" is recognised; a missing file is ignored.
+void ReadConfig(Engine& e) {
+  auto path = e.files.Resolve("config.txt");
+  std::string text;
+  if (!path || !ReadWholeFile(*path, text)) return;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (text.compare(start, 9, "cdfadeoff") == 0) e.host.cdFadeOff = true;
+    start = end + 1;
+  }
+}
+
+void RunCycle(Engine& e) {
+  // Every subsystem's per-cycle defaults.
+  ResetScriptCycle(e);
+  e.host.definePass = false;
+  e.host.definePassDone = false;
+  e.host.randSeed = e.platform.NowMs();
+
+  FirstLineResult first = LoadScript(e);
+  if (first.borderTooLarge) {
+    e.platform.MessageBox("エラー", "グローバル変数設定に与える数字が大きすぎます。", BoxButtons::Ok,
+                          BoxIcon::None, false);
+    throw EngineExit{-1, false};
+  }
+  if (first.screenChanged) {
+    int left, top;
+    CentredClient(e, left, top);
+    e.platform.MoveMainWindow(left, top, e.host.screenWidth, e.host.screenHeight);
+  }
+  ClearLocalVariables(e);
+  e.host.stopRequest = 0;
+  BuildLabelTable(e);
+  RunInterpreter(e, true);
+
+  e.platform.ShowMainWindow();
+  e.host.windowShown = true;
+  PresentBlack(e);
+  e.platform.SleepMs(500);
+  e.platform.SetTimer(kTimerPeriodMs);
+
+  do {
+    ResetSession(e);
+    e.platform.SleepMs(5);
+    e.host.definePassDone = false;
+    RunInterpreter(e, false);
+  } while (e.host.stopRequest != 1);
+  // The script text lives for one cycle.
+  e.script.program = ScriptProgram{};
+}
+
+}  // namespace
+
+void ResetSession(Engine& e) {
+  CloseCsv(e);
+  if (e.host.windowShown) PresentBlack(e);
+  ResetScriptSession(e);
+  GotoLabel(e, "start");
+}
+
+void CreateMainWindow(Engine& e) {
+  int left, top;
+  CentredClient(e, left, top);
+  e.platform.CreateMainWindow(left, top, e.host.screenWidth, e.host.screenHeight);
+}
+
+void RunEngine(Engine& e) {
+  ReadConfig(e);
+  if (e.files.Resolve("trace.862")) e.host.debugKeyOn = true;
+  e.host.stopRequest = 0;
+  e.script.csv.csvName.clear();
+  for (;;) RunCycle(e);
+}
+
+}  // namespace vrt

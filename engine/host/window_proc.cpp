@@ -1,0 +1,49 @@
+// The window procedure: runs only inside the pump routines, for every
+// message they take.
+#include "core/debug.h"
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/pump.h"
+#include "host/roof.h"
+#include "platform/encoding.h"
+
+namespace vrt {
+namespace {
+
+// The window asks to close: confirm, then destroy the window, which ends
+// the engine.
+void OnClose(Engine& e) {
+  e.platform.SetTimer(0);
+  BoxResult r = e.platform.MessageBox(SjisToUtf8(e.input.closeTitle),
+                                      SjisToUtf8(e.input.closeQuestion), BoxButtons::YesNo,
+                                      BoxIcon::Question, true);
+  if (r != BoxResult::Yes) {
+    e.platform.SetTimer(kTimerPeriodMs);
+    return;
+  }
+  e.host.quitting = 1;
+  e.input.quitRequested = true;
+  e.instanceLock.reset();
+  throw EngineExit{0, true};
+}
+
+}  // namespace
+
+void WindowProc(Engine& e, const Message& m) {
+  if (m.window == WindowId::Debug) return;
+  e.input.lastMessage = m.id;
+  switch (m.id) {
+    case msg::kClose:
+      OnClose(e);
+      break;
+    case msg::kChar:
+      e.input.lastParam = m.wParam;
+      // 'd' opens the debug window, for games played from text files only.
+      if (m.wParam == 'd' && e.script.program.fromTextFiles) OpenDebugWindow(e);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace vrt
