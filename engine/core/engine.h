@@ -46,7 +46,7 @@ struct SubsystemOwners {
 struct HostHooks {
   // Every message the pumps take goes here.
   void (*windowProc)(Engine&, const Message&) = nullptr;
-  // Restarts the game from *start (the `reset` command).
+  // The `reset` command: restarts the game from *start.
   void (*resetSession)(Engine&) = nullptr;
 };
 

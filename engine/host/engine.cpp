@@ -5,6 +5,7 @@
 
 #include "core/commands.h"
 #include "host/host.h"
+#include "host/interpreter.h"
 #include "host/roof.h"
 #include "platform/encoding.h"
 #include "script/script.h"
@@ -25,7 +26,7 @@ const CommandTable& BuiltinCommands() {
 
 Engine::Engine(Platform& p) : platform(p), commands(BuiltinCommands()) {
   hooks.windowProc = WindowProc;
-  hooks.resetSession = ResetSession;
+  hooks.resetSession = ResetFromScript;
   scriptOwners = MakeScriptOwners();
   input.closeQuestion = Utf8ToSjis("終了しますか？");
   input.closeTitle = Utf8ToSjis("終了確認");

@@ -104,6 +104,11 @@ void RunStatement(Engine& e, bool definePass) {
 
 }  // namespace
 
+void ResetFromScript(Engine& e) {
+  ResetSession(e);
+  e.host.heartbeatCounter = kHeartbeatEvery - 1;
+}
+
 void RunInterpreter(Engine& e, bool definePass) {
   HostState& h = e.host;
   h.definePass = definePass;

@@ -10,6 +10,7 @@
 
 #include "core/engine.h"
 #include "core/errors.h"
+#include "core/script_place.h"
 #include "core/commands.h"
 #include "script/command_rows.h"
 #include "script/call_stack.h"
@@ -87,22 +88,14 @@ void SkipLinesDown(Engine& e, int64_t n) {
   }
 }
 
-// `n` lines up: lands on the LF before the target line, which the interpreter
-// steps over. The first line of the text cannot be reached (offset 0 is the
-// limit of the backward search), which is kept: scripts begin with *define.
+// `n` lines up. The current line is the one holding scriptPos (at an LF,
+// the line that LF ends); the position lands on the LF before the target
+// line, which the interpreter steps over, or at offset 0 for the first line.
 void SkipLinesUp(Engine& e, int64_t n) {
-  const char* t = Text(e);
-  int& pos = e.script.scriptPos;
-  if (t[pos] == '\n') --pos;
-  for (int64_t k = 0; k < n + 1; ++k) {
-    while (t[pos] != '\n') {
-      if (pos == 0) SkipOutOfScript(e);
-      --pos;
-    }
-    if (pos == 0) SkipOutOfScript(e);
-    --pos;
-  }
-  ++pos;
+  const ScriptProgram& p = e.script.program;
+  int64_t target = LfCountBefore(p, e.script.scriptPos) - n;
+  if (target < 0) SkipOutOfScript(e);
+  e.script.scriptPos = target == 0 ? 0 : p.lineEnds[target - 1];
 }
 
 // The right-button subroutine interrupted a click wait (`waitRestore`);

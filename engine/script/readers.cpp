@@ -24,10 +24,9 @@ constexpr int kMaxReaderNesting = 256;
 class NestingGuard {
  public:
   explicit NestingGuard(Engine& e) : e_(e) {
-    if (e_.script.reader.nesting >= kMaxReaderNesting) {
-      e_.script.reader.nesting = 0;
-      Fail(e_, "エラー", "式の入れ子が深すぎます。");
-    }
+    // Thrown before counting this level: the guards of the outer levels
+    // count back down as the error unwinds them.
+    if (e_.script.reader.nesting >= kMaxReaderNesting) Fail(e_, "エラー", "式の入れ子が深すぎます。");
     ++e_.script.reader.nesting;
   }
   ~NestingGuard() { --e_.script.reader.nesting; }

@@ -118,6 +118,33 @@ TEST(ControlJumps, SkipLines) {
   for (const VarCase& c : cases) ExpectVars(c);
 }
 
+// Going up reaches the first line of the script (also an empty one) and
+// refuses the line before it.
+TEST(ControlJumps, SkipUpReachesTheFirstLine) {
+  struct Case {
+    const char* name;
+    std::string script;
+    const char* error;  // "no error" when the game ends normally with %1 == 2
+  };
+  const Case cases[] = {
+      {"first line", "inc %1 : goto *back\n*define\ngame\n*start\n*back\nif %1 < 2 skip -5\nend\n",
+       "no error"},
+      {"empty first line",
+       "\ninc %1 : goto *back\n*define\ngame\n*start\n*back\nif %1 < 2 skip -6\nend\n",
+       "no error"},
+      {"one line too far",
+       "inc %1 : goto *back\n*define\ngame\n*start\n*back\nif %1 < 2 skip -6\nend\n",
+       "構文エラー|SKIPがスクリプトの範囲を飛び出しました。"},
+  };
+  for (const Case& c : cases) {
+    GameRun run = RunScript(c.script);
+    EXPECT_EQ(run.Error(), c.error) << c.name;
+    if (!run.errorBox) {
+      EXPECT_EQ(run.Num(1), 2) << c.name;
+    }
+  }
+}
+
 TEST(ControlJumps, JumpMarksAndTables) {
   const VarCase cases[] = {
       {"jumpf", "jumpf\ninc %1\n~inc %2\nend\n", {{1, 0}, {2, 1}}},

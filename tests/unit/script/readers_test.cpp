@@ -125,6 +125,17 @@ TEST_F(Readers, SyntaxErrors) {
   EXPECT_EQ(ErrorOf([&] { tok(e); }), "命令エラー|長すぎるトークンです:" + std::string(254, 'a'));
 }
 
+// The readers nest at most 256 deep; the error leaves the nesting count as
+// it was before the outermost read, so reading goes on normally after it.
+TEST_F(Readers, NestingLimitUnwindsItsCount) {
+  SetText(std::string(300, '%') + "0");
+  EXPECT_EQ(ErrorOf([&] { EvalNumber(e); }), "エラー|式の入れ子が深すぎます。");
+  EXPECT_EQ(e.script.reader.nesting, 0);
+  SetText(std::string(250, '[') + "7" + std::string(250, ']'));
+  EXPECT_EQ(EvalNumber(e), 7);
+  EXPECT_EQ(e.script.reader.nesting, 0);
+}
+
 TEST_F(Readers, StringLimits) {
   std::string full(kMaxStringBytes, 'x');
   SetText("\"" + full + "\"");
@@ -158,6 +169,9 @@ TEST_F(Readers, ArraysCheckTheirDeclaration) {
             "エラー|配列の添字が宣言された範囲を超えています（第1次元 最大値2 指定値-1）");
   SetText("?5[1][2");
   EXPECT_EQ(ErrorOf([&] { ReadNumTerm(e); }), "エラー|配列変数指定が間違っています。");
+  // Subscripts follow each other directly: a blank ends them.
+  SetText("?5[1] [2]");
+  EXPECT_EQ(ErrorOf([&] { ReadNumTerm(e); }), "エラー|配列の添字指定が間違っています。");
 }
 
 TEST_F(Readers, Conditions) {
