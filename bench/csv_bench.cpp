@@ -87,9 +87,11 @@ void BM_CsvFields(benchmark::State& state) {
     e.script.csv.csvScrambled = false;
     OpenCsv(e, "data.csv");
     size_t bytes = 0;
+    std::string text;
     // Each row is text, number, number, text.
     for (size_t field = 0; !Owners(e).csvFile->eof; ++field) {
-      bytes += ReadCsvField(*Owners(e).csvFile, field % 4 == 1 || field % 4 == 2).size();
+      ReadCsvField(*Owners(e).csvFile, field % 4 == 1 || field % 4 == 2, kMaxStringBytes, text);
+      bytes += text.size();
     }
     CloseCsv(e);
     benchmark::DoNotOptimize(bytes);

@@ -210,31 +210,58 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
   return !in.bad();
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
+AtomicFileWriter::~AtomicFileWriter() { Abandon(); }
+
+bool AtomicFileWriter::Open(const std::string& path) {
+  Abandon();
   if (path.empty()) return false;
   const fs::path target(path);
   if (!target.has_filename()) return false;
-  const fs::path temp =
-      target.parent_path() / ("." + target.filename().string() + ".tmp" + TempSuffix());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::error_code ec;
-      fs::remove(temp, ec);
-      return false;
-    }
-  }
   std::error_code ec;
-  fs::rename(temp, target, ec);
-  if (ec) {
-    fs::remove(temp, ec);
+  const fs::file_status status = fs::status(target, ec);
+  if (fs::exists(status) && !fs::is_regular_file(status)) return false;
+  target_ = path;
+  temp_ = (target.parent_path() / ("." + target.filename().string() + ".tmp" + TempSuffix())).string();
+  failed_ = false;
+  out_.open(temp_, std::ios::binary | std::ios::trunc);
+  return out_.is_open();
+}
+
+bool AtomicFileWriter::Write(std::string_view bytes) {
+  if (!out_.is_open() || failed_) return false;
+  out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out_) failed_ = true;
+  return !failed_;
+}
+
+bool AtomicFileWriter::Commit() {
+  if (!out_.is_open()) return false;
+  out_.flush();
+  if (!out_) failed_ = true;
+  out_.close();
+  if (out_.fail()) failed_ = true;
+  std::error_code ec;
+  if (!failed_) fs::rename(temp_, target_, ec);
+  if (failed_ || ec) {
+    fs::remove(temp_, ec);
+    temp_.clear();
     return false;
   }
+  temp_.clear();
   return true;
+}
+
+void AtomicFileWriter::Abandon() {
+  if (out_.is_open()) out_.close();
+  if (temp_.empty()) return;
+  std::error_code ec;
+  fs::remove(temp_, ec);
+  temp_.clear();
+}
+
+bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
+  AtomicFileWriter writer;
+  return writer.Open(path) && writer.Write(bytes) && writer.Commit();
 }
 
 bool AppendToFile(const std::string& path, std::string_view bytes) {

@@ -3,6 +3,7 @@
 // engine opens goes through here.
 #pragma once
 
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -31,6 +32,36 @@ class FileResolver {
   std::map<std::string, std::map<std::string, std::string>> listings_;
   const std::map<std::string, std::string>& Listing(const std::string& folder);
   std::optional<std::string> MatchComponent(const std::string& folder, const std::string& utf8Name);
+};
+
+// A file written under a temporary name in the target's folder and renamed
+// over the target when committed, so that the target holds either its old
+// content or the whole new one, never a part (also when the program is
+// killed). A writer that is not committed removes its temporary file.
+class AtomicFileWriter {
+ public:
+  AtomicFileWriter() = default;
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  // Opens the temporary file for `path`. False (nothing open) when the
+  // target exists but is not a regular file (a folder, a pipe, a device),
+  // or the folder cannot be written.
+  bool Open(const std::string& path);
+  bool IsOpen() const { return out_.is_open(); }
+  // False once any write has failed (a full disk, for example).
+  bool Write(std::string_view bytes);
+  // Flushes, closes and renames over the target; false (and the temporary
+  // file removed, the target untouched) when anything failed.
+  bool Commit();
+  // Closes and removes the temporary file.
+  void Abandon();
+
+ private:
+  std::string target_, temp_;
+  std::ofstream out_;
+  bool failed_ = false;
 };
 
 // Whole-file helpers on native paths.

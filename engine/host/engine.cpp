@@ -9,6 +9,7 @@
 #include "host/roof.h"
 #include "platform/encoding.h"
 #include "script/script.h"
+#include "storage/storage.h"
 
 namespace vrt {
 
@@ -28,6 +29,7 @@ Engine::Engine(Platform& p) : platform(p), commands(BuiltinCommands()) {
   hooks.windowProc = WindowProc;
   hooks.resetSession = ResetFromScript;
   scriptOwners = MakeScriptOwners();
+  storageOwners = MakeStorageOwners();
   input.closeQuestion = Utf8ToSjis("終了しますか？");
   input.closeTitle = Utf8ToSjis("終了確認");
   script.reader.token.reserve(kMaxTokenBytes + 1);

@@ -1,5 +1,4 @@
 #include "script/csv_file.h"
-#include "script/script_owners.h"
 
 #include <cstdint>
 #include <memory>
@@ -7,10 +6,12 @@
 #include "core/engine.h"
 #include "platform/encoding.h"
 #include "script/script_files.h"
-#include "core/file_names.h"
+#include "script/script_owners.h"
 
 namespace vrt {
 namespace {
+
+constexpr size_t kChunkBytes = 64 * 1024;
 
 void Scramble(std::string& bytes) {
   for (char& c : bytes) c = static_cast<char>(static_cast<unsigned char>(c) ^ kDatKey);
@@ -18,36 +19,34 @@ void Scramble(std::string& bytes) {
 
 bool OpenForReading(Engine& e, std::string_view sjisName, CsvFile& f) {
   // Archived files (extracted to a temporary copy, csvTemporary) are not
-  // looked up yet: a name that is no loose file cannot be opened.
+  // looked up yet: a name that is no loose file cannot be opened. Only
+  // regular files: a pipe or a device would block or never end.
   auto path = e.files.Resolve(sjisName);
-  if (!path || !ReadWholeFile(*path, f.data)) return false;
-  if (e.script.csv.csvScrambled) Scramble(f.data);
+  if (!path || !FileExists(*path)) return false;
+  f.in.open(*path, std::ios::binary);
+  if (!f.in.is_open()) return false;
   f.path = *path;
+  f.scrambled = e.script.csv.csvScrambled;
   return true;
 }
 
 bool OpenForWriting(Engine& e, std::string_view sjisName, CsvFile& f) {
   f.path = e.files.PathForWrite(sjisName);
-  f.out.open(f.path, std::ios::binary | std::ios::trunc);
+  bool opened = f.out.Open(f.path);
   e.files.Invalidate();
-  if (!f.out.is_open()) return false;
-  e.script.csv.csvLineStart = true;
-  return true;
+  if (opened) e.script.csv.csvLineStart = true;
+  return opened;
 }
 
-}  // namespace
-
-bool OpenCsv(Engine& e, std::string_view sjisName) {
-  auto f = std::make_unique<CsvFile>();
-  bool opened =
-      e.script.csv.csvReading ? OpenForReading(e, sjisName, *f) : OpenForWriting(e, sjisName, *f);
-  if (!opened) return false;
-  Owners(e).csvFile = std::move(f);
-  e.script.csv.csvName = sjisName;
-  return true;
+// The next chunk of the file; false at its end.
+bool Refill(CsvFile& f) {
+  f.chunk.resize(kChunkBytes);
+  f.in.read(f.chunk.data(), static_cast<std::streamsize>(kChunkBytes));
+  f.chunk.resize(static_cast<size_t>(f.in.gcount()));
+  f.cursor = 0;
+  if (f.scrambled) Scramble(f.chunk);
+  return !f.chunk.empty();
 }
-
-namespace {
 
 // What a byte means to the field reader. A text field keeps two-byte
 // characters whole; a numeric field also drops tabs and spaces.
@@ -69,59 +68,70 @@ constexpr ByteClasses kClasses;
 
 }  // namespace
 
+bool OpenCsv(Engine& e, std::string_view sjisName) {
+  auto f = std::make_unique<CsvFile>();
+  bool opened =
+      e.script.csv.csvReading ? OpenForReading(e, sjisName, *f) : OpenForWriting(e, sjisName, *f);
+  if (!opened) return false;
+  Owners(e).csvFile = std::move(f);
+  e.script.csv.csvName = sjisName;
+  return true;
+}
+
 // Reads as getc would, a byte at a time, but scans runs of plain bytes and
 // copies them in one piece.
-std::string ReadCsvField(CsvFile& f, bool numeric) {
+bool ReadCsvField(CsvFile& f, bool numeric, size_t maxBytes, std::string& field) {
   const ByteClass* cls = numeric ? kClasses.numeric : kClasses.text;
-  const std::string& d = f.data;
-  const size_t n = d.size();
-  std::string field;
-  size_t i = f.cursor;
+  field.clear();
   for (;;) {
-    size_t run = i;
-    while (run < n && cls[static_cast<unsigned char>(d[run])] == kPlain) ++run;
-    field.append(d, i, run - i);
-    if (run >= n) {  // the next getc finds the end
-      f.cursor = n;
+    if (f.cursor >= f.chunk.size() && !Refill(f)) {  // the next getc finds the end
       f.eof = true;
-      return field;
+      return true;
     }
+    const std::string& d = f.chunk;
+    size_t run = f.cursor;
+    while (run < d.size() && cls[static_cast<unsigned char>(d[run])] == kPlain) ++run;
+    field.append(d, f.cursor, run - f.cursor);
+    f.cursor = run;
+    if (field.size() > maxBytes) return false;
+    if (run >= d.size()) continue;
     ByteClass k = cls[static_cast<unsigned char>(d[run])];
-    if (k == kStop) {
-      f.cursor = run + 1;
-      return field;
-    }
+    f.cursor = run + 1;
+    if (k == kStop) return true;
     if (k == kLead) {
       field += d[run];
-      if (run + 1 >= n) {  // a lead byte at the very end: its trail read hits the end
-        f.cursor = n;
+      // The trail byte may begin the next chunk; a lead byte at the very end
+      // of the file has its trail read hit the end.
+      if (f.cursor >= f.chunk.size() && !Refill(f)) {
         f.eof = true;
-        return field;
+        return true;
       }
-      field += d[run + 1];
-      i = run + 2;
-    } else {  // kDrop
-      i = run + 1;
+      field += f.chunk[f.cursor++];
+      if (field.size() > maxBytes) return false;
     }
   }
 }
 
-void WriteCsv(Engine& e, std::string_view bytes) {
-  if (!Owners(e).csvFile || !Owners(e).csvFile->out.is_open()) return;
+bool WriteCsv(Engine& e, std::string_view bytes) {
+  CsvFile* f = Owners(e).csvFile.get();
+  if (!f || !f->out.IsOpen()) return true;
   std::string out(bytes);
   if (e.script.csv.csvScrambled) Scramble(out);
-  Owners(e).csvFile->out.write(out.data(), static_cast<std::streamsize>(out.size()));
+  return f->out.Write(out);
 }
 
-void CloseCsv(Engine& e) {
-  if (Owners(e).csvFile) {
-    if (Owners(e).csvFile->out.is_open()) Owners(e).csvFile->out.close();
-    if (e.script.csv.csvTemporary) RemoveFile(Owners(e).csvFile->path);
-    Owners(e).csvFile.reset();
+bool CloseCsv(Engine& e) {
+  bool completed = true;
+  if (std::unique_ptr<CsvFile>& f = Owners(e).csvFile) {
+    if (f->out.IsOpen()) completed = f->out.Commit();
+    f->in.close();
+    if (e.script.csv.csvTemporary) RemoveFile(f->path);
+    f.reset();
     e.files.Invalidate();
   }
   e.script.csv.csvName.clear();
   e.script.csv.csvTemporary = false;
+  return completed;
 }
 
 }  // namespace vrt

@@ -1,7 +1,5 @@
 // Commands on files: existence, whole-file reads, creating and removing,
 // profile files and the registry, and the CSV files.
-#include <fstream>
-
 #include "core/engine.h"
 #include "core/errors.h"
 #include "platform/encoding.h"
@@ -12,6 +10,7 @@
 #include "script/readers.h"
 #include "script/script_files.h"
 #include "storage/profile_files.h"
+#include "storage/storage.h"
 
 namespace vrt {
 namespace {
@@ -60,18 +59,23 @@ void cmd_readfile(Engine& e) {
   ExpectComma(e);
   std::string name = EvalString(e);
   auto path = e.files.Resolve(name);
+  if (!path || !FileExists(*path)) return;
+  // The size is known before reading: a huge file is refused unread.
+  if (FileSize(*path) > static_cast<long long>(kMaxReadFileBytes))
+    Fail(e, "エラー", "読み込もうとしているファイルが大きすぎます。");
   std::string content;
-  if (!path || !ReadWholeFile(*path, content)) return;
+  if (!ReadWholeFile(*path, content)) return;
   if (content.size() > kMaxReadFileBytes)
     Fail(e, "エラー", "読み込もうとしているファイルが大きすぎます。");
   // String variables are C strings in the games' eyes: a NUL ends the text.
   e.script.vars.strVars[s] = content.substr(0, content.find('\0'));
 }
 
-// filecreate name: an empty file (an existing one is truncated).
+// filecreate name: an empty file (an existing one is emptied). A name that
+// is not a regular file (a folder, a pipe) is left alone.
 void cmd_filecreate(Engine& e) {
   std::string name = EvalString(e);
-  std::ofstream(e.files.PathForWrite(name), std::ios::binary | std::ios::trunc);
+  WriteFileAtomic(e.files.PathForWrite(name), "");
   e.files.Invalidate();
 }
 
@@ -104,9 +108,7 @@ void cmd_getreg(Engine& e) {
   std::string keyPath = EvalString(e);
   ExpectComma(e);
   std::string valueName = EvalString(e);
-  storage::RegistryStore store;
-  store.Load();
-  auto value = store.Get("HKEY_CURRENT_USER\\" + SjisToUtf8(keyPath), SjisToUtf8(valueName));
+  auto value = CurrentRegistry(e).Get("HKEY_CURRENT_USER\\" + SjisToUtf8(keyPath), SjisToUtf8(valueName));
   e.script.vars.strVars[s] = Truncated(Utf8ToSjis(value.value_or("")), kMaxProfileValueBytes);
 }
 
@@ -136,8 +138,8 @@ void cmd_csvread(Engine& e) {
     char kind = SkipBlanks(e);
     if (kind != '$' && kind != '%') Fail(e, "エラー", "csvreadの指定が間違っています。");
     int v = kind == '$' ? ReadStrVarNumber(e) : ReadNumVarNumber(e);
-    std::string field = ReadCsvField(*Owners(e).csvFile, kind == '%');
-    if (field.size() > static_cast<size_t>(kMaxStringBytes))
+    std::string field;
+    if (!ReadCsvField(*Owners(e).csvFile, kind == '%', kMaxStringBytes, field))
       Fail(e, "エラー", "文字列が長すぎます。");
     if (kind == '$')
       e.script.vars.strVars[v] = field;
@@ -173,7 +175,7 @@ void cmd_csvwrite(Engine& e) {
     ExpectComma(e);
     line += ',' + CsvValue(e);
   }
-  WriteCsv(e, line);
+  if (!WriteCsv(e, line)) Fail(e, "エラー", "csvファイルに書き込めません。");
   e.script.csv.csvLineStart = false;
 }
 
@@ -186,7 +188,11 @@ void cmd_csveof(Engine& e) {
   SetNumVar(e, v, atEnd ? 1 : 0);
 }
 
-void cmd_csvclose(Engine& e) { CloseCsv(e); }
+// csvclose: a written file that cannot be completed (a full disk, say) is
+// dropped, the old file stays, and the failure is reported.
+void cmd_csvclose(Engine& e) {
+  if (!CloseCsv(e)) Fail(e, "エラー", "csvファイルに書き込めません。");
+}
 
 constexpr CommandRow kRows[] = {
     {"fileexist",  Avail::RunOnly, cmd_fileexist},

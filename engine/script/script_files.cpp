@@ -1,6 +1,7 @@
 #include "script/script_files.h"
 
 #include <cstring>
+#include <limits>
 
 #include "core/engine.h"
 #include "core/errors.h"
@@ -38,6 +39,13 @@ bool ReadNamed(Engine& e, const std::string& name, std::string& out) {
   return path && ReadWholeFile(*path, out);
 }
 
+// Offsets into the script are ints: a script they cannot address (with the
+// spare area behind it) is refused before anything is read.
+void CheckScriptSize(Engine& e, long long total) {
+  constexpr long long kMaxScriptBytes = std::numeric_limits<int>::max() - 4096;
+  if (total > kMaxScriptBytes) Fail(e, "エラー", "スクリプトファイルが大きすぎます。");
+}
+
 void LoadTextFiles(Engine& e) {
   ScriptState& s = e.script;
   long long total = 0;
@@ -45,6 +53,7 @@ void LoadTextFiles(Engine& e) {
     total += std::max(0LL, SizeOf(e, std::to_string(i) + ".txt"));
     if (i < 10) total += std::max(0LL, SizeOf(e, "0" + std::to_string(i) + ".txt"));
   }
+  CheckScriptSize(e, total);
   std::string& text = s.program.scriptText;
   text.clear();
   text.reserve(total + 2048);
@@ -62,6 +71,7 @@ void LoadTextFiles(Engine& e) {
 
 void LoadCompiled(Engine& e, const std::string& name, unsigned char key) {
   ScriptState& s = e.script;
+  CheckScriptSize(e, SizeOf(e, name));
   std::string bytes;
   ReadNamed(e, name, bytes);
   s.program.fileEnds[99] = 0xFFFFFF;

@@ -15,6 +15,12 @@ char AsciiLower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+std::string AsciiLower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = AsciiLower(c);
+  return out;
+}
+
 bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -274,6 +280,7 @@ RegistryStore::RegistryStore(std::string path) : path_(std::move(path)) {}
 
 bool RegistryStore::Load() {
   keys_.clear();
+  index_.clear();
   std::string bytes;
   if (!ReadWholeFile(path_, bytes)) return false;
   if (bytes.starts_with("\xFF\xFE")) bytes = Utf16LeToUtf8(std::string_view(bytes).substr(2));
@@ -319,14 +326,11 @@ bool RegistryStore::Save() {
 
 std::optional<std::string> RegistryStore::Get(std::string_view keyPath,
                                               std::string_view valueName) const {
-  keyPath = NormalKeyPath(keyPath);
-  for (const Key& key : keys_) {
-    if (!EqualsIgnoreAsciiCase(key.path, keyPath)) continue;
-    for (const Value& value : key.values) {
-      if (!EqualsIgnoreAsciiCase(value.name, valueName)) continue;
-      return value.isDword ? std::to_string(value.dword) : value.text;
-    }
-    return std::nullopt;
+  const Key* key = Find(keyPath);
+  if (!key) return std::nullopt;
+  for (const Value& value : key->values) {
+    if (!EqualsIgnoreAsciiCase(value.name, valueName)) continue;
+    return value.isDword ? std::to_string(value.dword) : value.text;
   }
   return std::nullopt;
 }
@@ -350,15 +354,42 @@ void RegistryStore::DeleteKey(std::string_view keyPath) {
     }
     return EqualsIgnoreAsciiCase(path, keyPath);
   });
+  Reindex();
+}
+
+const RegistryStore::Key* RegistryStore::Find(std::string_view keyPath) const {
+  auto it = index_.find(AsciiLower(NormalKeyPath(keyPath)));
+  return it == index_.end() ? nullptr : &keys_[it->second];
 }
 
 RegistryStore::Key& RegistryStore::FindOrAdd(std::string_view keyPath) {
   keyPath = NormalKeyPath(keyPath);
-  for (Key& key : keys_) {
-    if (EqualsIgnoreAsciiCase(key.path, keyPath)) return key;
+  auto [it, added] = index_.try_emplace(AsciiLower(keyPath), keys_.size());
+  if (added) keys_.push_back(Key{std::string(keyPath), {}});
+  return keys_[it->second];
+}
+
+void RegistryStore::Reindex() {
+  index_.clear();
+  for (size_t i = 0; i < keys_.size(); ++i) index_.try_emplace(AsciiLower(keys_[i].path), i);
+}
+
+const RegistryStore& CachedRegistry::Current() {
+  std::error_code ec;
+  const std::filesystem::path path(RegistryStore::DefaultPath());
+  long long size = -1, modified = 0;
+  if (std::filesystem::is_regular_file(path, ec)) {
+    size = static_cast<long long>(std::filesystem::file_size(path, ec));
+    modified = std::filesystem::last_write_time(path, ec).time_since_epoch().count();
   }
-  keys_.push_back(Key{std::string(keyPath), {}});
-  return keys_.back();
+  if (!loaded_ || size != size_ || modified != modified_) {
+    store_ = RegistryStore();
+    store_.Load();
+    loaded_ = true;
+    size_ = size;
+    modified_ = modified;
+  }
+  return store_;
 }
 
 }  // namespace vrt::storage

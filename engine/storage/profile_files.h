@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vrt::storage {
@@ -53,7 +54,25 @@ class RegistryStore {
  private:
   std::string path_;
   std::vector<Key> keys_;
+  // Lower-cased key path -> index in keys_, so loading and lookups do not
+  // compare against every key.
+  std::unordered_map<std::string, size_t> index_;
   Key& FindOrAdd(std::string_view keyPath);
+  const Key* Find(std::string_view keyPath) const;
+  void Reindex();
+};
+
+// The registry store as `getreg` reads it: loaded once and loaded again only
+// when its file has changed since (its size or modification time).
+class CachedRegistry {
+ public:
+  const RegistryStore& Current();
+
+ private:
+  RegistryStore store_;
+  bool loaded_ = false;
+  long long size_ = -1;
+  long long modified_ = 0;
 };
 
 }  // namespace vrt::storage

@@ -2,6 +2,7 @@
 // seconds now (ctest's time-out is the guard; nothing here measures time).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/encoding.h"
@@ -41,6 +42,39 @@ TEST(HeavyScripts, DebugLogOfALongScript) {
   EXPECT_TRUE(log.ends_with("0.txt line:100008 命令:end\r\n> end\n\r\n"))
       << log.substr(log.size() - 80);
 }
+
+}  // namespace
+}  // namespace vrt::test
+
+namespace vrt::test {
+namespace {
+
+// Script files are sized before they are read: a script that offsets into
+// the text cannot address is refused unread (the file here is sparse).
+TEST(HeavyScripts, AScriptTooLargeToAddressIsRefused) {
+  GameDir dir;
+  dir.Write("0.txt", "");
+  std::filesystem::resize_file(dir.path() + "/0.txt", 3ull << 30);
+  GameRun r = RunGame(dir);
+  EXPECT_EQ(r.Error(), "エラー|スクリプトファイルが大きすぎます。");
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Memory running out ends the run through the error box, with a normal
+// exit and the state written, instead of an abort. (The address-space limit
+// cannot be used under AddressSanitizer, which reserves far more.)
+TEST(HeavyScripts, RunningOutOfMemoryEndsThroughTheErrorBox) {
+  GameDir dir;
+  dir.Write("0.txt", "");
+  std::filesystem::resize_file(dir.path() + "/0.txt", 1500ull << 20);
+  Process p = RunVrt({"--as=1073741824", VRT_BINARY, "--headless", "--shots", dir.path(),
+                      "--state-on-exit", "end.txt", dir.path()},
+                     {}, "/usr/bin/prlimit");
+  EXPECT_EQ(p.exitCode, 0) << p.err;
+  EXPECT_EQ(p.err, "vrt: error box: エラー\nメモリが足りません。\n\n0.txt line:1\n\n") << p.err;
+  EXPECT_TRUE(dir.Exists("end.txt"));
+}
+#endif
 
 }  // namespace
 }  // namespace vrt::test

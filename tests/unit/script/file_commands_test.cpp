@@ -1,7 +1,12 @@
 // File and CSV commands, run as small games in-process.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -167,6 +172,87 @@ TEST(CsvErrors, ALongestFieldIsAccepted) {
   EXPECT_EQ(run.Str(1), "z");
 }
 
+// A huge file with no field end is read as a stream: the field is refused
+// as soon as it passes the limit (the file, sparse, is never read whole).
+TEST(CsvRead, AHugeFieldIsRefusedWithoutReadingTheFile) {
+  GameDir dir;
+  dir.Write("huge.csv", "");
+  std::filesystem::resize_file(dir.path() + "/huge.csv", 1500ull << 20);
+  auto run = RunIn(dir, Game("csvopen \"huge.csv\", \"r\"\ncsvread $0\nend\n"));
+  EXPECT_EQ(run.Error(), "エラー|文字列が長すぎます。");
+}
+
+// Until csvclose the named file keeps its old content; a name that is not a
+// regular file (here a pipe, which would block) cannot be opened.
+TEST(CsvWrite, TheOldFileStaysWholeUntilClose) {
+  GameDir dir;
+  dir.Write("out.csv", "old");
+  auto run = RunIn(dir, Game("csvopen \"out.csv\", \"w\"\ncsvwrite \"new\"\n"
+                             "readfile $0, \"out.csv\"\ncsvclose\nreadfile $1, \"out.csv\"\nend\n"));
+  ASSERT_EQ(run.Error(), "no error");
+  EXPECT_EQ(run.Str(0), "old");
+  EXPECT_EQ(run.Str(1), "new");
+  size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    (void)entry;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 2u);  // 0.txt and out.csv: no temporary file left behind
+}
+
+TEST(FileNotRegular, PipesAreNeitherOpenedNorWaitedFor) {
+  GameDir dir;
+  ASSERT_EQ(mkfifo((dir.path() + "/pipe").c_str(), 0600), 0);
+  const std::pair<const char*, const char*> cases[] = {
+      {"csvopen \"pipe\", \"w\"\nend\n", "エラー|csvファイルが開けません。"},
+      {"csvopen \"pipe\", \"r\"\nend\n", "エラー|csvファイルが開けません。"},
+      {"filecreate \"pipe\"\nmov $0, \"kept\"\nreadfile $0, \"pipe\"\nend\n", "no error"},
+  };
+  for (auto [body, error] : cases) {
+    auto run = RunIn(dir, Game(body));
+    EXPECT_EQ(run.Error(), error) << body;
+    if (!run.errorBox) {
+      EXPECT_EQ(run.Str(0), "kept");
+    }
+  }
+  struct stat info{};
+  ASSERT_EQ(stat((dir.path() + "/pipe").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+// A write that fails (the file-size limit stands in for a full disk) is
+// reported, and the old file stays as it was.
+TEST(CsvWrite, AFailedWriteIsReportedAndTheOldFileKept) {
+  GameDir dir;
+  dir.Write("out.csv", "old");
+  dir.Write("0.txt", Game("csvopen \"out.csv\", \"w\"\n"
+                          "for %0 = 1 to 4000\ncsvwrite \"0123456789012345678901234567890123456789\"\nnext\n"
+                          "csvclose\nend\n"));
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 64 * 1024;
+  auto previous = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  GameRun run = RunGame(dir);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previous);
+  EXPECT_EQ(run.Error(), "エラー|csvファイルに書き込めません。");
+  {
+    // The engine's end drops the unfinished file (its names are relative to
+    // the game folder, the working folder of a running engine).
+    auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    run.engine.reset();
+    std::filesystem::current_path(previous);
+  }
+  EXPECT_EQ(dir.Read("out.csv"), "old");
+  std::string names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    names += entry.path().filename().string() + " ";
+  EXPECT_EQ(names.size(), std::string("0.txt out.csv ").size()) << names;
+}
+
 // ---------------------------------------------------------------- files
 
 TEST(FileRead, ReadsTheWholeFileUpToTheLimit) {
@@ -185,8 +271,13 @@ TEST(FileRead, ReadsTheWholeFileUpToTheLimit) {
 TEST(FileRead, RefusesAFileAboveTheLimit) {
   GameDir dir;
   dir.Write("big.txt", std::string(8192, 'm'));
-  auto run = RunIn(dir, Game("readfile $0, \"big.txt\"\nend\n"));
-  EXPECT_EQ(run.Error(), "エラー|読み込もうとしているファイルが大きすぎます。");
+  // A sparse file of 1.5 GB: refused by its size, before any byte is read.
+  dir.Write("huge.txt", "");
+  std::filesystem::resize_file(dir.path() + "/huge.txt", 1500ull << 20);
+  for (const char* name : {"big.txt", "huge.txt"}) {
+    auto run = RunIn(dir, Game(std::string("readfile $0, \"") + name + "\"\nend\n"));
+    EXPECT_EQ(run.Error(), "エラー|読み込もうとしているファイルが大きすぎます。") << name;
+  }
 }
 
 TEST(FileCreateRemove, CreateTruncatesAndExistenceFollowsTheEngineOwnWrites) {
@@ -265,6 +356,32 @@ class FileRegistry : public ::testing::Test {
   GameDir config_;
   std::optional<std::string> saved_;
 };
+
+// A large store loads once for many reads, and a store rewritten while the
+// game runs is read again.
+TEST_F(FileRegistry, ALargeStoreIsLoadedOnceAndReloadedWhenChanged) {
+  std::string text = "Windows Registry Editor Version 5.00\n\n";
+  for (int k = 0; k < 50000; ++k)
+    text += "[HKEY_CURRENT_USER\\Software\\K" + std::to_string(k) + "]\n\"v\"=\"" +
+            std::to_string(k) + "\"\n\n";
+  WriteStore(text);
+  GameDir dir;
+  dir.Write("rewrite.sh", "printf 'Windows Registry Editor Version 5.00\\n\\n"
+                          "[HKEY_CURRENT_USER\\\\Software\\\\K7]\\n\"v\"=\"new\"\\n' "
+                          "> \"$XDG_CONFIG_HOME/vrt/registry.reg\"\n");
+  auto run = RunIn(dir, Game("for %0 = 1 to 5000\n"
+                             "getreg $0, \"Software\\K49999\", \"v\"\n"
+                             "next\n"
+                             "getreg $1, \"software\\k7\", \"V\"\n"
+                             "winexec \"sh rewrite.sh\", 1\n"
+                             "getreg $2, \"Software\\K7\", \"v\"\n"
+                             "getreg $3, \"Software\\K49999\", \"v\"\nend\n"));
+  ASSERT_EQ(run.Error(), "no error");
+  EXPECT_EQ(run.Str(0), "49999");
+  EXPECT_EQ(run.Str(1), "7");
+  EXPECT_EQ(run.Str(2), "new");
+  EXPECT_EQ(run.Str(3), "");
+}
 
 TEST_F(FileRegistry, ReadsTheCurrentUsersValues) {
   WriteStore(
