@@ -68,10 +68,6 @@ bool IsValidUtf8(std::string_view s) {
   return true;
 }
 
-char AsciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // The form of a name that case-insensitive matching compares. UTF-8 never
 // uses ASCII bytes inside a character, so all its letters fold; a name that
 // is not UTF-8 is taken as Shift-JIS, whose second bytes may look like ASCII

@@ -1,6 +1,7 @@
 // The table of loaded optional libraries and plug-ins.
 #include "core/library_cache.h"
 
+#include "platform/encoding.h"
 #include "platform/os.h"
 
 namespace vrt {
@@ -21,9 +22,7 @@ std::string LibraryCache::NativeName(std::string_view windowsName) {
   const std::string_view extension =
       windowsName.substr(windowsName.size() - kWindowsExtension.size());
   for (size_t i = 0; i < extension.size(); ++i) {
-    const char c = extension[i];
-    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    if (lower != kWindowsExtension[i]) return std::string(windowsName);
+    if (AsciiLower(extension[i]) != kWindowsExtension[i]) return std::string(windowsName);
   }
   return std::string(windowsName.substr(0, windowsName.size() - kWindowsExtension.size())) + ".so";
 }

@@ -258,4 +258,26 @@ std::string Utf8ToSjis(std::string_view utf8) {
   return out;
 }
 
+std::string AsciiLowerAll(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = AsciiLower(c);
+  return out;
+}
+
+std::string FoldAsciiCase(std::string_view sjis) {
+  std::string folded(sjis);
+  for (size_t i = 0; i < folded.size(); ++i) {
+    if (IsSjisLead(static_cast<unsigned char>(folded[i])) && i + 1 < folded.size()) {
+      ++i;
+      continue;
+    }
+    folded[i] = AsciiLower(folded[i]);
+  }
+  return folded;
+}
+
+bool EqualsFoldingAsciiCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && FoldAsciiCase(a) == FoldAsciiCase(b);
+}
+
 }  // namespace vrt

@@ -11,6 +11,18 @@ namespace vrt {
 // True for the lead byte of a two-byte Shift-JIS character.
 constexpr bool IsSjisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
+// The one ASCII case fold of the engine: names of commands, labels, files,
+// profile keys and the like are compared without regard to ASCII letter case.
+constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+// Lower-cases every ASCII letter of a text whose other bytes never look like
+// ASCII (UTF-8, or plain ASCII names).
+std::string AsciiLowerAll(std::string_view text);
+// Lower-cases the ASCII letters of a Shift-JIS text; the second byte of a
+// two-byte character may look like a letter and is kept as it is.
+std::string FoldAsciiCase(std::string_view sjis);
+// Whether two Shift-JIS texts are equal once folded.
+bool EqualsFoldingAsciiCase(std::string_view a, std::string_view b);
+
 // Converts a Shift-JIS text; a byte or pair that has no Unicode character is
 // passed to `onBad` semantics below.
 enum class BadBytes {

@@ -2,6 +2,7 @@
 
 #include "core/engine.h"
 #include "core/errors.h"
+#include "platform/encoding.h"
 #include "core/debug.h"
 #include "storage/name_log.h"
 
@@ -12,8 +13,6 @@ inline const char* Text(const Engine& e) { return e.script.program.scriptText.da
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-inline char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string Dec(int64_t v) { return std::to_string(v); }
 
@@ -67,7 +66,7 @@ void ReadToken(Engine& e, std::string& out) {
   int& pos = e.script.scriptPos;
   while (IsBlank(t[pos])) ++pos;
   for (;;) {
-    char c = Lower(t[pos]);
+    char c = AsciiLower(t[pos]);
     bool ok = (c >= 'a' && c <= 'z') || c == '_' || (!out.empty() && IsDigit(c));
     if (!ok) break;
     if (out.size() >= static_cast<size_t>(kMaxTokenBytes))

@@ -6,6 +6,7 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/script_place.h"
+#include "platform/encoding.h"
 #include "script/readers.h"
 #include "storage/name_log.h"
 
@@ -181,10 +182,7 @@ void BuildLabelTable(Engine& e) {
 }
 
 int FindLabel(const Engine& e, std::string_view name) {
-  std::string lower(name);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  auto it = e.script.program.labelIndex.find(lower);
+  auto it = e.script.program.labelIndex.find(FoldAsciiCase(name));
   return it == e.script.program.labelIndex.end() ? -1 : e.script.program.labels[it->second].offset;
 }
 

@@ -11,38 +11,15 @@
 namespace vrt::storage {
 namespace {
 
-char AsciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string AsciiLower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = AsciiLower(c);
-  return out;
-}
-
+// The registry store is UTF-8, whose bytes outside ASCII never look like
+// letters: every ASCII letter folds.
 bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
+  return a.size() == b.size() && AsciiLowerAll(a) == AsciiLowerAll(b);
 }
 
 // INI names are Shift-JIS: the second byte of a pair may look like an ASCII
 // letter but must match exactly.
-bool EqualsIgnoreCaseSjis(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (IsSjisLead(static_cast<unsigned char>(a[i])) && i + 1 < a.size()) {
-      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
-      ++i;
-    } else if (AsciiLower(a[i]) != AsciiLower(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
+bool EqualsIgnoreCaseSjis(std::string_view a, std::string_view b) { return EqualsFoldingAsciiCase(a, b); }
 
 std::string_view Trim(std::string_view s) {
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -358,20 +335,20 @@ void RegistryStore::DeleteKey(std::string_view keyPath) {
 }
 
 const RegistryStore::Key* RegistryStore::Find(std::string_view keyPath) const {
-  auto it = index_.find(AsciiLower(NormalKeyPath(keyPath)));
+  auto it = index_.find(AsciiLowerAll(NormalKeyPath(keyPath)));
   return it == index_.end() ? nullptr : &keys_[it->second];
 }
 
 RegistryStore::Key& RegistryStore::FindOrAdd(std::string_view keyPath) {
   keyPath = NormalKeyPath(keyPath);
-  auto [it, added] = index_.try_emplace(AsciiLower(keyPath), keys_.size());
+  auto [it, added] = index_.try_emplace(AsciiLowerAll(keyPath), keys_.size());
   if (added) keys_.push_back(Key{std::string(keyPath), {}});
   return keys_[it->second];
 }
 
 void RegistryStore::Reindex() {
   index_.clear();
-  for (size_t i = 0; i < keys_.size(); ++i) index_.try_emplace(AsciiLower(keys_[i].path), i);
+  for (size_t i = 0; i < keys_.size(); ++i) index_.try_emplace(AsciiLowerAll(keys_[i].path), i);
 }
 
 const RegistryStore& CachedRegistry::Current() {

@@ -121,5 +121,20 @@ TEST(EncodingTest, EveryMappedCodeRoundTripsToTheSameCharacter) {
   }
 }
 
+// The case fold of names: ASCII letters fold, the second byte of a two-byte
+// Shift-JIS character never does (ア is 0x83 0x41, the 0x41 looking like A).
+TEST(EncodingTest, AsciiCaseFoldKeepsTwoByteCharactersWhole) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Start", "start"},
+      {"\x83\x41" "B", "\x83\x41" "b"},
+      {"A\x83", "a\x83"},  // a lead byte at the end stays
+      {"", ""},
+  };
+  for (const auto& [in, folded] : cases) EXPECT_EQ(FoldAsciiCase(in), folded) << in;
+  EXPECT_TRUE(EqualsFoldingAsciiCase("LaBeL", "label"));
+  EXPECT_FALSE(EqualsFoldingAsciiCase("\x83\x41", "\x83\x61"));
+  EXPECT_EQ(AsciiLowerAll("\xE3\x81\x82Key"), "\xE3\x81\x82key");  // UTF-8: every letter folds
+}
+
 }  // namespace
 }  // namespace vrt
