@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -23,6 +24,17 @@ namespace {
 GameRun RunIn(GameDir& dir, const std::string& scriptUtf8, const std::string& input = "") {
   dir.Write("0.txt", Utf8ToSjis(scriptUtf8));
   return RunGame(dir, input);
+}
+
+// The names in the game folder, sorted, separated by blanks.
+std::string FolderNames(const GameDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  std::string joined;
+  for (const std::string& n : names) joined += (joined.empty() ? "" : " ") + n;
+  return joined;
 }
 
 std::string Scrambled(std::string bytes) {
@@ -192,12 +204,7 @@ TEST(CsvWrite, TheOldFileStaysWholeUntilClose) {
   ASSERT_EQ(run.Error(), "no error");
   EXPECT_EQ(run.Str(0), "old");
   EXPECT_EQ(run.Str(1), "new");
-  size_t entries = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    (void)entry;
-    ++entries;
-  }
-  EXPECT_EQ(entries, 2u);  // 0.txt and out.csv: no temporary file left behind
+  EXPECT_EQ(FolderNames(dir), "0.txt out.csv");  // no temporary file left behind
 }
 
 TEST(FileNotRegular, PipesAreNeitherOpenedNorWaitedFor) {
@@ -247,10 +254,7 @@ TEST(CsvWrite, AFailedWriteIsReportedAndTheOldFileKept) {
     std::filesystem::current_path(previous);
   }
   EXPECT_EQ(dir.Read("out.csv"), "old");
-  std::string names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-    names += entry.path().filename().string() + " ";
-  EXPECT_EQ(names.size(), std::string("0.txt out.csv ").size()) << names;
+  EXPECT_EQ(FolderNames(dir), "0.txt out.csv");
 }
 
 // ---------------------------------------------------------------- files
