@@ -129,7 +129,7 @@ TEST_F(HeadlessPlatformTest, TimerMessagesCoalesce) {
   EXPECT_EQ(got[0].id, msg::kTimer);
 }
 
-TEST_F(HeadlessPlatformTest, StoppedTimerTakesBackItsPendingMessage) {
+TEST_F(HeadlessPlatformTest, StoppedTimerStillDeliversItsPendingMessage) {
   platform = MakeHeadlessPlatform(options);
   platform->SetTimer(10);
   platform->SleepMs(10);
@@ -139,6 +139,8 @@ TEST_F(HeadlessPlatformTest, StoppedTimerTakesBackItsPendingMessage) {
   EXPECT_EQ(m.id, msg::kUser);  // the timer message is queued behind it
   platform->SetTimer(0);
   platform->SleepMs(100);
+  ASSERT_TRUE(platform->PeekMessage(m));
+  EXPECT_EQ(m.id, msg::kTimer);
   EXPECT_FALSE(platform->PeekMessage(m));
 }
 

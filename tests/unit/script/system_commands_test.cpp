@@ -13,22 +13,19 @@
 namespace vrt::test {
 namespace {
 
-TEST(SystemClock, DateAndTimeGiveTheLocalClock) {
-  const int yearBefore = os::NowLocal().year % 100;
-  auto run = RunScript(Game("date %0, %1, %2\ntime %3, %4, %5\nend\n"));
-  const int yearAfter = os::NowLocal().year % 100;
-  ASSERT_EQ(run.Error(), "no error");
-  EXPECT_TRUE(run.Num(0) == yearBefore || run.Num(0) == yearAfter) << run.Num(0);
-  EXPECT_GE(run.Num(1), 1);
-  EXPECT_LE(run.Num(1), 12);
-  EXPECT_GE(run.Num(2), 1);
-  EXPECT_LE(run.Num(2), 31);
-  EXPECT_GE(run.Num(3), 0);
-  EXPECT_LE(run.Num(3), 23);
-  EXPECT_GE(run.Num(4), 0);
-  EXPECT_LE(run.Num(4), 59);
-  EXPECT_GE(run.Num(5), 0);
-  EXPECT_LE(run.Num(5), 60);  // a leap second
+// Headless runs start the local time at 2000-01-01 00:00:00 with the clock,
+// so two runs read the same date and time.
+TEST(SystemClock, HeadlessDateAndTimeAreTheSameInEveryRun) {
+  const std::string script = Game("date %0, %1, %2\ntime %3, %4, %5\nend\n");
+  auto first = RunScript(script);
+  auto second = RunScript(script);
+  ASSERT_EQ(first.Error(), "no error");
+  ASSERT_EQ(second.Error(), "no error");
+  for (int n = 0; n < 6; ++n) EXPECT_EQ(first.Num(n), second.Num(n)) << n;
+  // The definition section and the start of the game take well under a
+  // second of the virtual clock.
+  const int expected[] = {0, 1, 1, 0, 0, 0};
+  for (int n = 0; n < 6; ++n) EXPECT_EQ(first.Num(n), expected[n]) << n;
 }
 
 TEST(SystemInfo, VersionWindowSizeAndVersionTexts) {
