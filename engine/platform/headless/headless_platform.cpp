@@ -63,12 +63,6 @@ os::LocalTime LocalTimeAfter(uint64_t elapsedMs) {
           int(clock.hours().count()), int(clock.minutes().count()), int(clock.seconds().count())};
 }
 
-// Milliseconds of real time since `start`, rounded to the nearest.
-uint64_t RealMsSince(std::chrono::steady_clock::time_point start) {
-  const auto spent = std::chrono::steady_clock::now() - start;
-  return static_cast<uint64_t>(std::chrono::round<std::chrono::milliseconds>(spent).count());
-}
-
 class HeadlessPlatform final : public Platform, private PlatformSession::Backend {
  public:
   explicit HeadlessPlatform(const PlatformOptions& options)
@@ -117,19 +111,27 @@ class HeadlessPlatform final : public Platform, private PlatformSession::Backend
   void SetTimer(uint32_t periodMs) override { session_.SetTimer(periodMs); }
   void WaitingForPlayer() override { session_.WaitingForPlayer(); }
 
-  // The program runs in real time: the time spent waiting for it moves the
-  // clock, at least 1 ms a wait, so that a program that never stops
-  // writing still meets the time limit.
+  // The program runs in real time, and so does the clock while the engine
+  // waits on it: the real time since the previous wait ended counts as well
+  // (the engine's work between two looks at the program), unless something
+  // else moved the clock meanwhile. So --max-ms ends a wait on a program
+  // that never stops writing, and timer messages keep their period.
   void WaitForActivity(const WaitHandle& handle, uint32_t maxMs) override {
     session_.CheckStop();
-    if (session_.Ready()) return;
-    uint32_t timeout = session_.MsUntilDue(maxMs);
-    // Without a descriptor for the program's exit, look again soon.
-    if (handle.exitFd < 0) timeout = std::min(timeout, kExitPollMs);
-    const int fds[] = {handle.notifyFd, handle.exitFd, PlatformSession::WakeFd()};
-    const auto start = std::chrono::steady_clock::now();
-    os::WaitReadable(fds, static_cast<int>(timeout));
-    Advance(std::max<uint64_t>(RealMsSince(start), 1));
+    const auto now = std::chrono::steady_clock::now();
+    if (elapsedMs_ != waitMarkElapsedMs_) waitMark_ = now;
+    if (!session_.Ready()) {
+      uint32_t timeout = session_.MsUntilDue(maxMs);
+      // Without a descriptor for the program's exit, look again soon.
+      if (handle.exitFd < 0) timeout = std::min(timeout, kExitPollMs);
+      const int fds[] = {handle.notifyFd, handle.exitFd, PlatformSession::WakeFd()};
+      os::WaitReadable(fds, static_cast<int>(timeout));
+    }
+    const auto spent =
+        std::chrono::floor<std::chrono::milliseconds>(std::chrono::steady_clock::now() - waitMark_);
+    waitMark_ += spent;  // the part of a millisecond left counts next time
+    Advance(static_cast<uint64_t>(spent.count()));
+    waitMarkElapsedMs_ = elapsedMs_;
   }
 
   BoxResult MessageBox(const std::string& captionUtf8, const std::string& textUtf8,
@@ -154,6 +156,9 @@ class HeadlessPlatform final : public Platform, private PlatformSession::Backend
 
   std::string audioOut_;
   uint64_t elapsedMs_ = 0;  // since the clock started at kClockStartMs
+  // Where WaitForActivity's count of real time stands, and the clock then.
+  std::chrono::steady_clock::time_point waitMark_;
+  uint64_t waitMarkElapsedMs_ = UINT64_MAX;
 
   int left_ = 0, top_ = 0, width_ = 640, height_ = 480;
   bool shown_ = false;
