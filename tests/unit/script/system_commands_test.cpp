@@ -97,12 +97,31 @@ std::string Notify(int message) {
   return "echo " + std::to_string(message) + " >&$VRT_NOTIFY_FD";
 }
 
+// Also when the program goes on writing after it: nothing more of it is
+// posted once it has reported done.
 TEST(SystemWinexec, TheProgramsDoneMessageEndsTheWait) {
+  for (const char* after : {"sleep 0.1", "yes 7 >&3"}) {
+    SCOPED_TRACE(after);
+    GameDir dir;
+    auto run = RunWinexec(dir, "/bin/sh -c \"" + Notify(0x040A) + "; " + after + "\"");
+    ASSERT_EQ(run.Error(), "no error");
+    EXPECT_EQ(run.Num(1), 293);
+    EXPECT_EQ(run.engine->input.lastMessage, msg::kExecDone);
+  }
+}
+
+// A program that floods its notification pipe with messages neither grows
+// the engine's memory without bound nor keeps --max-ms from ending the run.
+TEST(SystemWinexec, AProgramFloodingItsPipeStillMeetsTheTimeLimit) {
   GameDir dir;
-  auto run = RunWinexec(dir, "/bin/sh -c \"" + Notify(0x040A) + "; sleep 0.1\"");
-  ASSERT_EQ(run.Error(), "no error");
-  EXPECT_EQ(run.Num(1), 293);
-  EXPECT_EQ(run.engine->input.lastMessage, msg::kExecDone);
+  dir.Write("cmd.txt", "/bin/sh -c \"yes 7 >&3\"");
+  dir.Write("0.txt", Game("readfile $0, \"cmd.txt\"\nwinexec $0, 1\nend\n"));
+  Process p = RunningVrt({"--headless", "--max-ms", "2000", dir.path()}).Finish(120'000);
+  ASSERT_FALSE(p.timedOut);
+  EXPECT_EQ(p.exitCode, 3);
+  EXPECT_EQ(p.err, "vrt: time limit reached\n");
+  EXPECT_GT(p.maxRssKb, 0);
+  EXPECT_LT(p.maxRssKb, 256 * 1024);
 }
 
 TEST(SystemWinexec, TheProgramsQuitMessageEndsTheEngine) {
