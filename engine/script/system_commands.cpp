@@ -165,8 +165,7 @@ void WaitForProgram(Engine& e, os::ChildProcess& child) {
     std::vector<uint32_t> numbers;
     if (!reported) numbers = child.ReadNotifications();
     reported = reported || PostReports(e, numbers);
-    if (!numbers.empty()) continue;
-    if (exited) {
+    if (exited && numbers.empty()) {
       // A program that ends without reporting would leave the game waiting
       // for ever: once it has ended and everything it wrote is read, its
       // reports still queued are handled and the wait ends.
@@ -174,6 +173,9 @@ void WaitForProgram(Engine& e, os::ChildProcess& child) {
         if (ProgramReported(e)) return;
       return;
     }
+    // Returns at once when the reports just posted wait in the queue; it is
+    // called all the same, so that a program that never stops writing still
+    // meets the time limit.
     e.platform.WaitForActivity(WaitHandle{child.NotifyFd(), child.ExitFd()}, kMaxWaitMs);
   }
 }

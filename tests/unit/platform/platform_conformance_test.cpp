@@ -424,9 +424,11 @@ TEST_P(PlatformConformance, StopSignalsEndTheRunAtTheNextWait) {
   platform->SleepMs(1);
 }
 
-// A started program the tests wait on, ended (and reaped) with the test.
+// A started program the tests wait on. It lets go of the test's output at
+// once, so that a test runner reading that output does not wait for it to
+// end.
 std::unique_ptr<os::ChildProcess> StartShell(const std::string& script) {
-  return os::ChildProcess::Start({"/bin/sh", "-c", script});
+  return os::ChildProcess::Start({"/bin/sh", "-c", "exec >/dev/null 2>&1; " + script});
 }
 
 WaitHandle HandleOf(const os::ChildProcess& child) {

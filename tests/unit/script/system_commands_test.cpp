@@ -2,6 +2,7 @@
 // starting programs), run as small games in-process.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -116,7 +117,13 @@ TEST(SystemWinexec, AProgramFloodingItsPipeStillMeetsTheTimeLimit) {
   GameDir dir;
   dir.Write("cmd.txt", "/bin/sh -c \"yes 7 >&3\"");
   dir.Write("0.txt", Game("readfile $0, \"cmd.txt\"\nwinexec $0, 1\nend\n"));
-  Process p = RunningVrt({"--headless", "--max-ms", "2000", dir.path()}).Finish(120'000);
+  // Under AddressSanitizer freed memory is held back up to 256 MB by
+  // default; a small hold keeps the measure about the engine.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::string asanOptions = std::string(asan ? asan : "") + ":quarantine_size_mb=16";
+  Process p =
+      RunningVrt({"--headless", "--max-ms", "2000", dir.path()}, {{"ASAN_OPTIONS", asanOptions}})
+          .Finish(120'000);
   ASSERT_FALSE(p.timedOut);
   EXPECT_EQ(p.exitCode, 3);
   EXPECT_EQ(p.err, "vrt: time limit reached\n");
