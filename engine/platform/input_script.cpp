@@ -473,6 +473,17 @@ InputEvent InputScript::TakeAnswer(uint32_t nowMs, InputSink& sink) {
   return answer;
 }
 
+std::optional<uint32_t> InputScript::MsUntilRelease(uint32_t nowMs) const {
+  if (Finished()) return std::nullopt;
+  const InputEvent& e = events_[next_];
+  if (e.kind == Kind::Idle || e.kind == Kind::Answer) return std::nullopt;
+  if (e.kind != Kind::Wait) return 0;
+  uint32_t since = anyDelivered_ ? lastDeliveryMs_ : pumped_ ? firstPumpMs_ : nowMs;
+  uint32_t passed = nowMs - since;
+  uint32_t hold = static_cast<uint32_t>(e.ms);
+  return passed >= hold ? 0 : hold - passed;
+}
+
 bool InputScript::KeyHeld(uint32_t vk) const {
   return std::find(held_.begin(), held_.end(), vk) != held_.end();
 }

@@ -64,6 +64,11 @@ class InputScript {
   // the next event is another one.
   InputEvent TakeAnswer(uint32_t nowMs, InputSink& sink);
 
+  // How long, on the clock Pump is given, until the next event's `wait`
+  // hold passes (0 when the next event can go now); nothing when the next
+  // event waits for the player (`idle`) or a box (`answer`), or none is left.
+  std::optional<uint32_t> MsUntilRelease(uint32_t nowMs) const;
+
   // Keys held by keydown without keyup (for keyboard-state queries).
   bool KeyHeld(uint32_t vk) const;
   bool Finished() const { return next_ >= events_.size(); }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -63,20 +64,52 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   // Message numbers the child has written since the last call (non-blocking).
+  // Reads at most kMaxReadBytes a call, so a child that writes without end
+  // cannot make one call last for ever; lines longer than any message
+  // number are dropped, so memory stays bounded.
   std::vector<uint32_t> ReadNotifications();
+  static constexpr size_t kMaxReadBytes = 4096;
   // True once the child has exited (reaps it).
   bool Exited();
-  // Waits up to timeoutMs of real time for the notification pipe: true when
-  // data can be read or every writer has closed it. Once the pipe is closed
-  // it just waits the time and returns false.
-  bool WaitForActivity(int timeoutMs);
+
+  // For waiting (WaitReadable): the notification pipe, readable when the
+  // child wrote or every writer has closed it, -1 once it has been read to
+  // its end; and a descriptor readable once the child has exited (a pidfd),
+  // -1 where the system has none, so the caller must look at Exited() now
+  // and then.
+  int NotifyFd() const { return readFd_; }
+  int ExitFd() const { return pidFd_; }
 
  private:
   ChildProcess() = default;
   int pid_ = -1;
   int readFd_ = -1;
-  std::string pending_;
+  int pidFd_ = -1;
+  std::string pending_;    // the line read so far
+  bool dropping_ = false;  // inside an overlong line, up to its line feed
   bool exited_ = false;
+
+  void TakeBytes(const char* bytes, size_t count, std::vector<uint32_t>& numbers);
+};
+
+// Waits up to timeoutMs of real time (-1: without limit) until one of `fds`
+// (entries below 0 are skipped) can be read or is closed. Returns false when
+// the time ran out (or a signal interrupted the wait).
+bool WaitReadable(std::span<const int> fds, int timeoutMs);
+
+// A pipe whose read end becomes readable when Wake() is called, to end
+// another thread's WaitReadable.
+class WakePipe {
+ public:
+  WakePipe();
+  ~WakePipe();
+  WakePipe(const WakePipe&) = delete;
+  WakePipe& operator=(const WakePipe&) = delete;
+  int ReadFd() const { return fds_[0]; }
+  void Wake();
+
+ private:
+  int fds_[2] = {-1, -1};
 };
 
 // Opens a file or address with the desktop's associated program (xdg-open),

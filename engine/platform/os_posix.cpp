@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -128,6 +129,24 @@ void ReapInBackground(pid_t pid) {
     }
   }).detach();
 }
+
+// A descriptor that becomes readable when the process ends (Linux 5.3 and
+// later); -1 where the system has none.
+int OpenPidFd(pid_t pid) {
+#ifdef SYS_pidfd_open
+  long fd = syscall(SYS_pidfd_open, pid, 0);
+  if (fd < 0) return -1;
+  fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+  return static_cast<int>(fd);
+#else
+  (void)pid;
+  return -1;
+#endif
+}
+
+// No message number is longer than this ("0x" and eight hex digits, with
+// blanks and a carriage return to spare).
+constexpr size_t kMaxNotificationLine = 32;
 
 std::optional<uint32_t> ParseNotification(std::string_view line) {
   while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
@@ -304,42 +323,60 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::vector<std::string>
   std::unique_ptr<ChildProcess> child(new ChildProcess());
   child->pid_ = pid;
   child->readFd_ = readFd;
+  child->pidFd_ = OpenPidFd(pid);
   return child;
 }
 
 ChildProcess::~ChildProcess() {
   if (readFd_ >= 0) close(readFd_);
+  if (pidFd_ >= 0) close(pidFd_);
   if (!Exited()) ReapInBackground(pid_);
+}
+
+// Collects read bytes into lines and parses each line as it ends. An
+// overlong line cannot be a message number: it is dropped up to its line
+// feed instead of growing.
+void ChildProcess::TakeBytes(const char* bytes, size_t count, std::vector<uint32_t>& numbers) {
+  std::string_view rest(bytes, count);
+  while (!rest.empty()) {
+    const size_t lf = rest.find('\n');
+    if (!dropping_) pending_.append(rest.substr(0, lf));
+    if (pending_.size() > kMaxNotificationLine) {
+      pending_.clear();
+      dropping_ = true;
+    }
+    if (lf == std::string_view::npos) break;
+    if (!dropping_) {
+      if (auto number = ParseNotification(pending_)) numbers.push_back(*number);
+    }
+    pending_.clear();
+    dropping_ = false;
+    rest.remove_prefix(lf + 1);
+  }
 }
 
 std::vector<uint32_t> ChildProcess::ReadNotifications() {
   std::vector<uint32_t> numbers;
-  bool ended = false;
   char buffer[512];
-  while (readFd_ >= 0) {
+  size_t taken = 0;
+  while (readFd_ >= 0 && taken < kMaxReadBytes) {
     const ssize_t got = read(readFd_, buffer, sizeof(buffer));
     if (got > 0) {
-      pending_.append(buffer, got);
+      TakeBytes(buffer, static_cast<size_t>(got), numbers);
+      taken += static_cast<size_t>(got);
     } else if (got < 0 && errno == EINTR) {
       continue;
     } else {
-      ended = got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+      if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+        // Every writer has closed the pipe: a last line may lack its line
+        // feed.
+        close(readFd_);
+        readFd_ = -1;
+        TakeBytes("\n", 1, numbers);
+      }
       break;
     }
   }
-  if (ended) {
-    // Every writer has closed the pipe: a last line may lack its line feed.
-    close(readFd_);
-    readFd_ = -1;
-    if (!pending_.empty()) pending_ += '\n';
-  }
-  size_t start = 0;
-  for (size_t end; (end = pending_.find('\n', start)) != std::string::npos; start = end + 1) {
-    if (auto number = ParseNotification(std::string_view(pending_).substr(start, end - start))) {
-      numbers.push_back(*number);
-    }
-  }
-  pending_.erase(0, start);
   return numbers;
 }
 

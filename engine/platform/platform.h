@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/os.h"
+
 namespace vrt {
 
 // Window messages, numbered as on the system the games were written for, so
@@ -62,8 +64,8 @@ struct Frame {
 };
 
 // Why a run ends early from inside the platform (the time limit, the end of
-// scripted input, a malformed input script). Thrown by the platform, caught
-// by the host.
+// scripted input, a malformed input script, a stopping signal). Thrown by
+// the platform, caught by the host.
 struct PlatformStop {
   int exitCode;
   std::string reason;  // written to standard error as "vrt: <reason>"
@@ -72,23 +74,35 @@ struct PlatformStop {
   bool closesWindow = false;
 };
 
-class Platform {
+// What the engine waits on besides its messages: a started program's
+// notification pipe and its exit (os::ChildProcess::NotifyFd, ExitFd; -1
+// for none).
+struct WaitHandle {
+  int notifyFd = -1;
+  int exitFd = -1;
+};
+
+// The clock: the multimedia clock in milliseconds (32-bit, wrapping) for
+// timing, and the local date and time for the calendar.
+class ClockService {
  public:
-  virtual ~Platform() = default;
-
-  virtual bool Headless() const = 0;
-
-  // Clock: the multimedia clock, milliseconds, 32-bit and wrapping.
+  virtual ~ClockService() = default;
   virtual uint32_t NowMs() = 0;
   virtual void SleepMs(uint32_t ms) = 0;
   // Called by the interpreter now and then so that a script that never waits
   // still meets the time limit (and, headless, moves the clock a little).
   virtual void Heartbeat() = 0;
+  // Real local time over a window; headless, a date that starts at
+  // 2000-01-01 00:00:00 with the clock and follows it.
+  virtual os::LocalTime LocalNow() = 0;
+};
 
-  // Desktop.
+// The desktop and the main window, and presenting frames in it.
+class WindowService {
+ public:
+  virtual ~WindowService() = default;
   virtual int DesktopBitsPerPixel() = 0;
   virtual void DesktopSize(int& width, int& height) = 0;
-
   // The main window: its client area (the game screen) at left, top with the
   // given size, in desktop coordinates. Created hidden.
   virtual void CreateMainWindow(int left, int top, int width, int height) = 0;
@@ -98,32 +112,59 @@ class Platform {
   virtual void SetTitle(const std::string& utf8) = 0;
   virtual void MainWindowPosition(int& left, int& top) = 0;
   virtual void Present(const Frame& frame) = 0;
+};
 
-  // Messages. GetMessage takes one message off the queue if there is one.
+// The message queue, window timer 1 and the engine's waits.
+class EventService {
+ public:
+  virtual ~EventService() = default;
+  // Takes one message off the queue if there is one.
   virtual bool PeekMessage(Message& out) = 0;
   virtual void PostMessage(const Message& m) = 0;
-  // Window timer 1: a kTimer message every periodMs (0 stops it).
+  // Window timer 1: a kTimer message every periodMs (0 stops it). At most
+  // one timer message waits in the queue: periods that end while it waits
+  // merge into it. A timer message already queued when the timer stops is
+  // still delivered.
   virtual void SetTimer(uint32_t periodMs) = 0;
   // The engine now waits for the player (click, button, choice, menu,
   // dialog). Scripted input uses this to release events held by `idle`, and
   // ends the run when no events remain.
   virtual void WaitingForPlayer() = 0;
+  // Blocks until a message can be taken, a descriptor of `handle` is
+  // readable or closed, window timer 1 is due, or maxMs have passed.
+  // Headless, the real time spent advances the clock.
+  virtual void WaitForActivity(const WaitHandle& handle, uint32_t maxMs) = 0;
+};
 
+// Modal boxes and the debug window.
+class DialogService {
+ public:
+  virtual ~DialogService() = default;
   // Modal message box. owned: the main window is the owner.
   virtual BoxResult MessageBox(const std::string& captionUtf8, const std::string& textUtf8,
                                BoxButtons buttons, BoxIcon icon, bool owned) = 0;
-
-  // The fatal error box (OK button, no icon, owned by the main window). The
-  // default writes "vrt: error box: CAPTION" and the text to standard error;
-  // a windowed platform shows the box as well.
-  virtual void ShowErrorBox(const std::string& captionUtf8, const std::string& textUtf8);
+  // The fatal error box (OK button, no icon, owned by the main window),
+  // always written to standard error as "vrt: error box: CAPTION" and the
+  // text; a window shows the box as well unless input is scripted.
+  virtual void ShowErrorBox(const std::string& captionUtf8, const std::string& textUtf8) = 0;
 
   // The debug window: a trace text and a single-step check box.
   virtual void OpenDebugWindow(int left, int top) = 0;
   virtual bool DebugWindowOpen() = 0;
   virtual void SetDebugText(const std::string& utf8) = 0;
   virtual bool DebugStepChecked() = 0;
+};
 
+// Everything the engine needs from the system, as one object. A script
+// observes the system only through these services. Every call that can
+// wait or loop ends the run with a PlatformStop when it must: the time
+// limit, a malformed input file, SIGINT or SIGTERM.
+class Platform : public ClockService,
+                 public WindowService,
+                 public EventService,
+                 public DialogService {
+ public:
+  virtual bool Headless() const = 0;
   // Scripted input: `state FILE` events ask the engine for its state dump
   // through this callback (set by the host once the engine exists).
   virtual void SetStateProvider(std::function<std::string()> provider) = 0;

@@ -50,10 +50,11 @@ void cmd_versionstr(Engine& e) {
 // game: ends the definition section.
 void cmd_game(Engine& e) { e.host.definePassDone = true; }
 
-// date %y, %m, %d: the year in two digits. No limits applied.
+// date %y, %m, %d: the year in two digits. No limits applied. The platform's
+// local time: a fixed start in headless runs, so replays agree.
 void cmd_date(Engine& e) {
   auto [y, m, d] = ThreeNumVars(e, "date");
-  os::LocalTime now = os::NowLocal();
+  os::LocalTime now = e.platform.LocalNow();
   e.script.vars.numVars[y] = now.year % 100;
   e.script.vars.numVars[m] = now.month;
   e.script.vars.numVars[d] = now.day;
@@ -62,7 +63,7 @@ void cmd_date(Engine& e) {
 // time %h, %m, %s. No limits applied.
 void cmd_time(Engine& e) {
   auto [h, m, s] = ThreeNumVars(e, "time");
-  os::LocalTime now = os::NowLocal();
+  os::LocalTime now = e.platform.LocalNow();
   e.script.vars.numVars[h] = now.hour;
   e.script.vars.numVars[m] = now.minute;
   e.script.vars.numVars[s] = now.second;
@@ -132,25 +133,50 @@ bool ProgramReported(Engine& e) {
   return e.input.lastMessage == msg::kExecDone;
 }
 
+// Posts what the program wrote since the last look; true when it has
+// reported done or quit, after which nothing more of it is posted.
+bool PostReports(Engine& e, const std::vector<uint32_t>& numbers) {
+  for (uint32_t id : numbers) {
+    e.platform.PostMessage(Message{id});
+    if (id == msg::kExecDone || id == msg::kExecQuit) return true;
+  }
+  return false;
+}
+
+// Longest single wait: the platform wakes for everything that matters
+// sooner; this only bounds a wait the system failed to end.
+constexpr uint32_t kMaxWaitMs = 1000;
+
 // Waits for the started program to report back. Its reports arrive through
 // the notification pipe and are posted to the main window, so the window
-// procedure sees them as its last message.
+// procedure sees them as its last message. Between looks the platform
+// blocks until a message can be taken, the program writes or exits, or the
+// window timer is due.
 void WaitForProgram(Engine& e, os::ChildProcess& child) {
+  bool reported = false;
   for (;;) {
-    if (PumpMessageSleepFirst(e) && ProgramReported(e)) return;
-    // Checked before the last read so that nothing the program wrote before
-    // it ended is missed.
+    if (PumpMessage(e)) {
+      if (ProgramReported(e)) return;
+      continue;
+    }
+    // Checked before the read so that nothing the program wrote before it
+    // ended is missed.
     bool exited = child.Exited();
-    for (uint32_t id : child.ReadNotifications()) e.platform.PostMessage(Message{id});
-    if (exited) {
+    std::vector<uint32_t> numbers;
+    if (!reported) numbers = child.ReadNotifications();
+    reported = reported || PostReports(e, numbers);
+    if (exited && numbers.empty()) {
       // A program that ends without reporting would leave the game waiting
-      // for ever: once it has ended, its reports still queued are handled and
-      // the wait ends.
+      // for ever: once it has ended and everything it wrote is read, its
+      // reports still queued are handled and the wait ends.
       while (PumpMessage(e))
         if (ProgramReported(e)) return;
       return;
     }
-    child.WaitForActivity(10);
+    // Returns at once when the reports just posted wait in the queue; it is
+    // called all the same, so that a program that never stops writing still
+    // meets the time limit.
+    e.platform.WaitForActivity(WaitHandle{child.NotifyFd(), child.ExitFd()}, kMaxWaitMs);
   }
 }
 

@@ -1,10 +1,14 @@
 #include "support/game_fixture.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -85,12 +89,22 @@ GameRun RunScript(const std::string& scriptUtf8, const std::string& input, long 
   return RunGame(dir, input, maxMs);
 }
 
-Process RunVrt(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-               const std::string& program) {
-  Process p;
-  std::string outPath = (fs::temp_directory_path() / "vrt-out-XXXXXX").string();
-  std::string errPath = (fs::temp_directory_path() / "vrt-err-XXXXXX").string();
-  int outFd = mkstemp(outPath.data()), errFd = mkstemp(errPath.data());
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+}  // namespace
+
+RunningVrt::RunningVrt(const std::vector<std::string>& args,
+                       const std::map<std::string, std::string>& env, const std::string& program) {
+  outPath_ = (fs::temp_directory_path() / "vrt-out-XXXXXX").string();
+  errPath_ = (fs::temp_directory_path() / "vrt-err-XXXXXX").string();
+  int outFd = mkstemp(outPath_.data()), errFd = mkstemp(errPath_.data());
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, outFd, 1);
@@ -111,8 +125,8 @@ Process RunVrt(const std::vector<std::string>& args, const std::map<std::string,
   }
   // Each run gets its own runtime folder, so the single-instance lock of one
   // test does not stop another running in parallel.
-  std::string runtime = (fs::temp_directory_path() / "vrt-run-XXXXXX").string();
-  if (mkdtemp(runtime.data())) merged["XDG_RUNTIME_DIR"] = runtime;
+  runtime_ = (fs::temp_directory_path() / "vrt-run-XXXXXX").string();
+  if (mkdtemp(runtime_.data())) merged["XDG_RUNTIME_DIR"] = runtime_;
   for (auto& [k, v] : env) merged[k] = v;
   std::vector<std::string> envStore;
   for (auto& [k, v] : merged) envStore.push_back(k + "=" + v);
@@ -120,29 +134,78 @@ Process RunVrt(const std::vector<std::string>& args, const std::map<std::string,
   for (auto& kv : envStore) envp.push_back(kv.data());
   envp.push_back(nullptr);
 
-  pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) p.exitCode = static_cast<int8_t>(WEXITSTATUS(status));
-    else p.exitCode = 1000 + WTERMSIG(status);
-  }
+  // The child starts with the signals this process blocks or ignores (a
+  // test runner may ignore SIGINT): give it the default dispositions.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none, stopping;
+  sigemptyset(&none);
+  sigemptyset(&stopping);
+  sigaddset(&stopping, SIGINT);
+  sigaddset(&stopping, SIGTERM);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &stopping);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  if (posix_spawn(&pid_, program.c_str(), &actions, &attr, argv.data(), envp.data()) != 0)
+    pid_ = -1;
+  posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   close(outFd);
   close(errFd);
-  auto slurp = [](const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  };
-  p.out = slurp(outPath);
-  p.err = slurp(errPath);
-  fs::remove(outPath);
-  fs::remove(errPath);
+}
+
+RunningVrt::~RunningVrt() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  fs::remove(outPath_);
+  fs::remove(errPath_);
   std::error_code ec;
-  fs::remove_all(runtime, ec);
+  fs::remove_all(runtime_, ec);
+}
+
+void RunningVrt::Signal(int signal) {
+  if (pid_ > 0) kill(pid_, signal);
+}
+
+std::string RunningVrt::Err() const {
+  return Slurp(errPath_);
+}
+
+bool RunningVrt::WaitFor(const std::function<bool()>& done, int timeoutMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    usleep(10'000);
+  }
+  return true;
+}
+
+Process RunningVrt::Finish(int timeoutMs) {
+  Process p;
+  if (pid_ <= 0) return p;
+  int status = 0;
+  rusage usage{};
+  auto ended = [&](int options) { return wait4(pid_, &status, options, &usage) == pid_; };
+  if (!WaitFor([&] { return ended(timeoutMs < 0 ? 0 : WNOHANG); },
+               timeoutMs < 0 ? INT_MAX : timeoutMs)) {
+    kill(pid_, SIGKILL);
+    ended(0);
+    p.timedOut = true;
+  }
+  p.maxRssKb = usage.ru_maxrss;
+  pid_ = -1;
+  if (WIFEXITED(status)) p.exitCode = static_cast<int8_t>(WEXITSTATUS(status));
+  else p.exitCode = 1000 + WTERMSIG(status);
+  p.out = Slurp(outPath_);
+  p.err = Slurp(errPath_);
   return p;
+}
+
+Process RunVrt(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+               const std::string& program) {
+  return RunningVrt(args, env, program).Finish(-1);
 }
 
 }  // namespace vrt::test

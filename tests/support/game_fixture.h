@@ -2,6 +2,7 @@
 // platform, inspected after the run) or as the vrt program.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -61,14 +62,46 @@ inline std::string Game(const std::string& body, const std::string& define = "")
 // Convenience: a game made of one script file "0.txt" with the given text
 // (UTF-8, converted to Shift-JIS).
 GameRun RunScript(const std::string& scriptUtf8, const std::string& input = "",
-              long long maxMs = 600000);
+                  long long maxMs = 600000);
 
-// Runs the vrt program with arguments; captures exit code, stdout, stderr.
+// The outcome of a vrt program run: exit code (1000 + the signal when a
+// signal ended it), stdout, stderr.
 struct Process {
   int exitCode = -1;
   std::string out, err;
+  bool timedOut = false;  // Finish's time ran out and the program was killed
+  long maxRssKb = 0;      // the most memory it held at once
 };
-Process RunVrt(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {},
+
+// The vrt program started in the background with arguments, so a test can
+// act on it while it runs. Killed if it still runs when the object goes.
+class RunningVrt {
+ public:
+  RunningVrt(const std::vector<std::string>& args,
+             const std::map<std::string, std::string>& env = {},
+             const std::string& program = VRT_BINARY);
+  ~RunningVrt();
+  RunningVrt(const RunningVrt&) = delete;
+  RunningVrt& operator=(const RunningVrt&) = delete;
+
+  bool Started() const { return pid_ > 0; }
+  void Signal(int signal);
+  // What it has written to standard error so far.
+  std::string Err() const;
+  // Polls `done` until it holds or timeoutMs pass; false on the time out.
+  static bool WaitFor(const std::function<bool()>& done, int timeoutMs);
+  // Waits for the end (timeoutMs < 0: as long as it takes; else kills it
+  // after that long and sets timedOut).
+  Process Finish(int timeoutMs);
+
+ private:
+  int pid_ = -1;
+  std::string outPath_, errPath_, runtime_;
+};
+
+// Runs the vrt program with arguments to its end.
+Process RunVrt(const std::vector<std::string>& args,
+               const std::map<std::string, std::string>& env = {},
                const std::string& program = VRT_BINARY);
 
 }  // namespace vrt::test

@@ -1,50 +1,26 @@
-// The platform of --headless runs: a virtual clock that only sleeping moves,
-// a message queue fed by the input script, message boxes written to standard
-// error and answered from the input script, and shots of the last frame.
+// The platform of --headless runs: a virtual clock that only sleeping (and
+// waiting on a started program) moves, a local time that follows it, and no
+// window; the queue, scripted input, boxes answered on standard error, shots
+// and the time limit are the shared session's.
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <deque>
 #include <fstream>
 #include <vector>
 
-#include "platform/input_script.h"
+#include "platform/os.h"
 #include "platform/platform.h"
+#include "platform/session.h"
 
 namespace vrt {
 namespace {
 
 constexpr uint32_t kClockStartMs = 10'000'000;
-constexpr uint32_t kTimerId = 1;
 
 void WriteStderr(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
-}
-
-std::string LowerAscii(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
-
-// Maps an answer word to the button it presses; false when the box has no
-// such button.
-bool BoxAnswer(const InputEvent& answer, BoxButtons buttons, BoxResult& result) {
-  if (answer.quoted) return false;
-  std::string word = LowerAscii(answer.text);
-  switch (buttons) {
-    case BoxButtons::Ok:
-      result = BoxResult::Ok;
-      return word == "ok" || word == "close";
-    case BoxButtons::OkCancel:
-      result = word == "ok" ? BoxResult::Ok : BoxResult::Cancel;
-      return word == "ok" || word == "cancel" || word == "close";
-    case BoxButtons::YesNo:
-      result = word == "yes" ? BoxResult::Yes : BoxResult::No;
-      return word == "yes" || word == "no";
-  }
-  return false;
 }
 
 // A RIFF WAVE file of 16-bit stereo samples at 44,100 Hz.
@@ -72,12 +48,25 @@ bool WriteWav(const std::string& path, const std::vector<int16_t>& samples) {
   return static_cast<bool>(out);
 }
 
-class HeadlessPlatform : public Platform, public InputSink {
+// The date and time at the clock's start: headless runs are deterministic,
+// and so is what `date` and `time` read.
+constexpr std::chrono::sys_days kLocalTimeStart =
+    std::chrono::sys_days(std::chrono::year(2000) / std::chrono::January / 1);
+
+os::LocalTime LocalTimeAfter(uint64_t elapsedMs) {
+  using namespace std::chrono;
+  const sys_seconds at = kLocalTimeStart + seconds(elapsedMs / 1000);
+  const sys_days day = floor<days>(at);
+  const year_month_day date(day);
+  const hh_mm_ss clock(at - day);
+  return {int(date.year()),           int(unsigned(date.month())),  int(unsigned(date.day())),
+          int(clock.hours().count()), int(clock.minutes().count()), int(clock.seconds().count())};
+}
+
+class HeadlessPlatform final : public Platform, private PlatformSession::Backend {
  public:
   explicit HeadlessPlatform(const PlatformOptions& options)
-      : shotsDir_(options.shotsDir), audioOut_(options.audioOut), maxMs_(options.maxMs) {
-    if (!options.inputFile.empty()) input_.Load(options.inputFile, inputError_);
-  }
+      : audioOut_(options.audioOut), session_(options, *this, true) {}
 
   // --audio-out receives what was mixed during the run. No sound source
   // feeds the mix yet, so the file holds a format header and no samples.
@@ -91,6 +80,7 @@ class HeadlessPlatform : public Platform, public InputSink {
   uint32_t NowMs() override { return static_cast<uint32_t>(kClockStartMs + elapsedMs_); }
   void SleepMs(uint32_t ms) override { Advance(ms); }
   void Heartbeat() override { Advance(1); }
+  os::LocalTime LocalNow() override { return LocalTimeAfter(elapsedMs_); }
 
   int DesktopBitsPerPixel() override { return 32; }
   void DesktopSize(int& width, int& height) override {
@@ -116,44 +106,40 @@ class HeadlessPlatform : public Platform, public InputSink {
   }
   void Present(const Frame& frame) override { lastFrame_ = frame; }
 
-  bool PeekMessage(Message& out) override {
-    CheckInput();
-    input_.Pump(NowMs(), *this);
-    QueueDueTimer();
-    if (queue_.empty()) return false;
-    out = queue_.front();
-    queue_.pop_front();
-    if (out.id == msg::kTimer) timerPending_ = false;
-    return true;
-  }
-  void PostMessage(const Message& m) override { queue_.push_back(m); }
+  bool PeekMessage(Message& out) override { return session_.Take(out); }
+  void PostMessage(const Message& m) override { session_.Post(m); }
+  void SetTimer(uint32_t periodMs) override { session_.SetTimer(periodMs); }
+  void WaitingForPlayer() override { session_.WaitingForPlayer(); }
 
-  void SetTimer(uint32_t periodMs) override {
-    timerPeriodMs_ = periodMs;
-    timerDueMs_ = elapsedMs_ + periodMs;
-    if (periodMs == 0 && timerPending_) {
-      // As with a killed window timer, a message not yet taken is not seen.
-      std::erase_if(queue_, [](const Message& m) { return m.id == msg::kTimer; });
-      timerPending_ = false;
+  // The program runs in real time, and so does the clock while the engine
+  // waits on it: the real time since the previous wait ended counts as well
+  // (the engine's work between two looks at the program), unless something
+  // else moved the clock meanwhile. So --max-ms ends a wait on a program
+  // that never stops writing, and timer messages keep their period.
+  void WaitForActivity(const WaitHandle& handle, uint32_t maxMs) override {
+    session_.CheckStop();
+    const auto now = std::chrono::steady_clock::now();
+    if (elapsedMs_ != waitMarkElapsedMs_) waitMark_ = now;
+    if (!session_.Ready()) {
+      uint32_t timeout = session_.MsUntilDue(maxMs);
+      // Without a descriptor for the program's exit, look again soon.
+      if (handle.exitFd < 0) timeout = std::min(timeout, kExitPollMs);
+      const int fds[] = {handle.notifyFd, handle.exitFd, PlatformSession::WakeFd()};
+      os::WaitReadable(fds, static_cast<int>(timeout));
     }
-  }
-
-  void WaitingForPlayer() override {
-    CheckInput();
-    input_.WaitingForPlayer(NowMs(), *this);
+    const auto spent =
+        std::chrono::floor<std::chrono::milliseconds>(std::chrono::steady_clock::now() - waitMark_);
+    waitMark_ += spent;  // the part of a millisecond left counts next time
+    Advance(static_cast<uint64_t>(spent.count()));
+    waitMarkElapsedMs_ = elapsedMs_;
   }
 
   BoxResult MessageBox(const std::string& captionUtf8, const std::string& textUtf8,
                        BoxButtons buttons, BoxIcon /*icon*/, bool /*owned*/) override {
-    CheckInput();
-    WriteStderr("vrt: message box: " + captionUtf8 + "\n" + textUtf8 + "\n");
-    InputEvent answer = input_.TakeAnswer(NowMs(), *this);
-    BoxResult result = BoxResult::Ok;
-    if (!BoxAnswer(answer, buttons, result)) {
-      throw PlatformStop{4, "input: answer '" + answer.text + "' does not fit the message box"};
-    }
-    WriteStderr("vrt: answered: " + answer.text + "\n");
-    return result;
+    return session_.AnswerMessageBox(captionUtf8, textUtf8, buttons);
+  }
+  void ShowErrorBox(const std::string& captionUtf8, const std::string& textUtf8) override {
+    PlatformSession::WriteErrorBox(captionUtf8, textUtf8);
   }
 
   void OpenDebugWindow(int /*left*/, int /*top*/) override { debugOpen_ = true; }
@@ -162,38 +148,17 @@ class HeadlessPlatform : public Platform, public InputSink {
   bool DebugStepChecked() override { return false; }
 
   void SetStateProvider(std::function<std::string()> provider) override {
-    stateProvider_ = std::move(provider);
-  }
-
-  // InputSink.
-  void Post(const Message& m) override { queue_.push_back(m); }
-
-  void WriteShot(const std::string& file) override {
-    std::string path = ShotsPath(file);
-    bool ok = lastFrame_.width > 0 ? WritePng(path, lastFrame_) : WritePng(path, BlackFrame());
-    if (!ok) WriteStderr("vrt: cannot write " + path + "\n");
-  }
-
-  void WriteState(const std::string& file) override {
-    if (!stateProvider_) return;
-    std::string path = ShotsPath(file);
-    std::ofstream out(path, std::ios::binary);
-    out << stateProvider_();
-    if (!out) WriteStderr("vrt: cannot write " + path + "\n");
+    session_.SetStateProvider(std::move(provider));
   }
 
  private:
-  std::string shotsDir_;
-  std::string audioOut_;
-  long long maxMs_;
-  uint64_t elapsedMs_ = 0;  // since the clock started at kClockStartMs
+  static constexpr uint32_t kExitPollMs = 10;
 
-  InputScript input_;
-  std::string inputError_;
-  std::deque<Message> queue_;
-  uint32_t timerPeriodMs_ = 0;
-  uint64_t timerDueMs_ = 0;
-  bool timerPending_ = false;
+  std::string audioOut_;
+  uint64_t elapsedMs_ = 0;  // since the clock started at kClockStartMs
+  // Where WaitForActivity's count of real time stands, and the clock then.
+  std::chrono::steady_clock::time_point waitMark_;
+  uint64_t waitMarkElapsedMs_ = UINT64_MAX;
 
   int left_ = 0, top_ = 0, width_ = 640, height_ = 480;
   bool shown_ = false;
@@ -201,35 +166,17 @@ class HeadlessPlatform : public Platform, public InputSink {
   Frame lastFrame_;
   bool debugOpen_ = false;
   std::string debugText_;
-  std::function<std::string()> stateProvider_;
+  PlatformSession session_;
 
-  void Advance(uint32_t ms) {
+  void Advance(uint64_t ms) {
     elapsedMs_ += ms;
-    if (maxMs_ >= 0 && elapsedMs_ > static_cast<uint64_t>(maxMs_)) {
-      throw PlatformStop{3, "time limit reached"};
-    }
+    session_.CheckStop();
   }
 
-  // A malformed input file ends the run at the first use of the input, so the
-  // host already runs and reports it the usual way.
-  void CheckInput() const {
-    if (!inputError_.empty()) throw PlatformStop{4, "input: " + inputError_};
-  }
-
-  // Like the system's timer, at most one timer message waits in the queue;
-  // periods that end while it waits are merged into it.
-  void QueueDueTimer() {
-    if (timerPeriodMs_ == 0 || elapsedMs_ < timerDueMs_) return;
-    if (!timerPending_) queue_.push_back(Message{msg::kTimer, kTimerId});
-    timerPending_ = true;
-    timerDueMs_ = elapsedMs_ + timerPeriodMs_;
-  }
-
-  std::string ShotsPath(const std::string& file) const {
-    return shotsDir_.empty() ? file : shotsDir_ + "/" + file;
-  }
-
-  Frame BlackFrame() const {
+  // PlatformSession::Backend.
+  uint64_t ElapsedMs() override { return elapsedMs_; }
+  Frame ShotFrame() override {
+    if (lastFrame_.width > 0) return lastFrame_;
     Frame frame;
     frame.width = width_;
     frame.height = height_;

@@ -1,28 +1,29 @@
 // The platform over a real window: SDL2 for the window, clock and input,
 // Dear ImGui for the debug window and the message boxes. SDL events become
-// the Windows-like messages the engine's window procedure expects.
+// the Windows-like messages the engine's window procedure expects; the
+// queue, timer, scripted input, shots and stops are the shared session's.
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
-#include <deque>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/encoding.h"
-#include "platform/input_script.h"
+#include "platform/os.h"
 #include "platform/platform.h"
 #include "platform/sdl/debug_window.h"
 #include "platform/sdl/message_box_window.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_handles.h"
+#include "platform/session.h"
 
 namespace vrt {
 
@@ -34,11 +35,13 @@ using sdl::RendererPtr;
 using sdl::TexturePtr;
 using sdl::WindowPtr;
 
-constexpr uint32_t kTimerId = 1;
 constexpr int kWheelStep = 120;
 constexpr uint64_t kSleepSliceMs = 10;
 // How long a modal box waits for an event before it redraws what is due.
 constexpr int kModalWaitMs = 30;
+// How often a wait on a started program looks at it when the system gives
+// no descriptor for its exit.
+constexpr uint32_t kExitPollMs = 10;
 
 struct KeyMapping {
   SDL_Keycode sdl;
@@ -81,14 +84,6 @@ uint32_t ControlCharacter(uint32_t vk) {
   }
 }
 
-std::string JoinShotPath(const std::string& dir, const std::string& file) {
-  if (dir.empty()) return file;
-  std::filesystem::path path = std::filesystem::path(dir) / file;
-  std::error_code ignored;
-  std::filesystem::create_directories(path.parent_path(), ignored);
-  return path.string();
-}
-
 // SDL_Init and SDL_Quit as one owner: SDL is shut down after every window
 // and renderer member of the platform has been released.
 class SdlSession {
@@ -97,6 +92,9 @@ class SdlSession {
     // The engine decides what closing the last window means, and the debug
     // window may be the last one open.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // SIGINT and SIGTERM end the engine without a question (the shared
+    // session handles them); SDL would turn them into a close request.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) return std::nullopt;
     return SdlSession();
   }
@@ -111,18 +109,42 @@ class SdlSession {
   bool owner_ = true;
 };
 
-class SdlPlatform final : public Platform, private InputSink {
+// Pushes an SDL event of `eventType` once one of the descriptors can be
+// read, so that SDL_WaitEventTimeout on the main thread wakes for it as it
+// does for the windows' events. Stops watching when destroyed.
+class DescriptorWatcher {
+ public:
+  DescriptorWatcher(std::vector<int> fds, uint32_t eventType) {
+    fds.push_back(stop_.ReadFd());
+    thread_ = std::thread([this, fds = std::move(fds), eventType] {
+      os::WaitReadable(fds, -1);
+      if (stopped_) return;
+      SDL_Event event{};
+      event.type = eventType;
+      SDL_PushEvent(&event);
+    });
+  }
+  ~DescriptorWatcher() {
+    stopped_ = true;
+    stop_.Wake();
+    thread_.join();
+  }
+  DescriptorWatcher(const DescriptorWatcher&) = delete;
+  DescriptorWatcher& operator=(const DescriptorWatcher&) = delete;
+
+ private:
+  os::WakePipe stop_;
+  std::atomic<bool> stopped_ = false;
+  std::thread thread_;
+};
+
+class SdlPlatform final : public Platform, private PlatformSession::Backend {
  public:
   SdlPlatform(SdlSession session, const PlatformOptions& options)
-      : session_(std::move(session)), options_(options), startMs_(SDL_GetTicks64()) {
-    if (!options.inputFile.empty()) {
-      input_.emplace();
-      if (!input_->Load(options.inputFile, inputError_)) {
-        input_.reset();
-        if (inputError_.empty()) inputError_ = "cannot read " + options.inputFile;
-      }
-    }
-  }
+      : session_(std::move(session)),
+        startMs_(SDL_GetTicks64()),
+        wakeEvent_(RegisterWakeEvent()),
+        core_(options, *this, false) {}
 
   ~SdlPlatform() override {
     if (SDL_IsTextInputActive()) SDL_StopTextInput();
@@ -131,12 +153,13 @@ class SdlPlatform final : public Platform, private InputSink {
   bool Headless() const override { return false; }
 
   uint32_t NowMs() override { return SDL_GetTicks(); }
+  os::LocalTime LocalNow() override { return os::NowLocal(); }
 
   // Sleeps in short slices with the events pumped between them, so the
   // windows keep answering the window system during a long wait.
   void SleepMs(uint32_t ms) override {
     PumpEvents();
-    CheckTimeLimit();
+    CheckStop();
     if (ms == 0) {
       SDL_Delay(0);
       return;
@@ -145,13 +168,13 @@ class SdlPlatform final : public Platform, private InputSink {
     for (uint64_t now = SDL_GetTicks64(); now < end; now = SDL_GetTicks64()) {
       SDL_Delay(uint32_t(std::min<uint64_t>(end - now, kSleepSliceMs)));
       PumpEvents();
-      CheckTimeLimit();
+      CheckStop();
     }
   }
 
   void Heartbeat() override {
     PumpEvents();
-    CheckTimeLimit();
+    CheckStop();
   }
 
   int DesktopBitsPerPixel() override {
@@ -240,27 +263,32 @@ class SdlPlatform final : public Platform, private InputSink {
   }
 
   bool PeekMessage(Message& out) override {
-    CheckTimeLimit();
-    if (!inputError_.empty()) throw PlatformStop{4, "input: " + inputError_};
+    CheckStop();
+    core_.CheckInput();
     PumpEvents();
-    if (input_) input_->Pump(NowMs(), *this);
-    QueueTimerIfDue();
-    if (queue_.empty()) return false;
-    out = queue_.front();
-    queue_.pop_front();
-    if (out.id == msg::kTimer && out.wParam == kTimerId) timerPending_ = false;
-    return true;
+    return core_.Take(out);
   }
 
-  void PostMessage(const Message& m) override { queue_.push_back(m); }
+  void PostMessage(const Message& m) override { core_.Post(m); }
+  void SetTimer(uint32_t periodMs) override { core_.SetTimer(periodMs); }
+  void WaitingForPlayer() override { core_.WaitingForPlayer(); }
 
-  void SetTimer(uint32_t periodMs) override {
-    timerPeriod_ = periodMs;
-    timerDue_ = NowMs() + periodMs;
-  }
-
-  void WaitingForPlayer() override {
-    if (input_) input_->WaitingForPlayer(NowMs(), *this);
+  // Sleeps in SDL's event wait, which a watcher thread ends when the
+  // program writes or exits (or a stopping signal arrives), so the windows
+  // stay responsive while nothing polls.
+  void WaitForActivity(const WaitHandle& handle, uint32_t maxMs) override {
+    CheckStop();
+    PumpEvents();
+    if (core_.Ready()) return;
+    uint32_t timeout = core_.MsUntilDue(maxMs);
+    if (handle.exitFd < 0) timeout = std::min(timeout, kExitPollMs);
+    {
+      DescriptorWatcher watcher({handle.notifyFd, handle.exitFd, PlatformSession::WakeFd()},
+                                wakeEvent_);
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, int(timeout))) Translate(event);
+    }
+    PumpEvents();
   }
 
   BoxResult MessageBox(const std::string& captionUtf8, const std::string& textUtf8,
@@ -269,8 +297,8 @@ class SdlPlatform final : public Platform, private InputSink {
   // Always on standard error, so a log or a CI run keeps it; shown as a box
   // as well unless input is scripted, where nobody could press its button.
   void ShowErrorBox(const std::string& captionUtf8, const std::string& textUtf8) override {
-    Platform::ShowErrorBox(captionUtf8, textUtf8);
-    if (input_) return;
+    PlatformSession::WriteErrorBox(captionUtf8, textUtf8);
+    if (core_.Scripted()) return;
     ShowBox({captionUtf8, textUtf8, BoxButtons::Ok, BoxIcon::None}, true);
   }
 
@@ -298,14 +326,14 @@ class SdlPlatform final : public Platform, private InputSink {
   bool DebugStepChecked() override { return debug_ && debug_->StepChecked(); }
 
   void SetStateProvider(std::function<std::string()> provider) override {
-    stateProvider_ = std::move(provider);
+    core_.SetStateProvider(std::move(provider));
   }
 
  private:
   // Declared first so SDL is shut down after every SDL object below.
   SdlSession session_;
-  PlatformOptions options_;
   uint64_t startMs_;
+  uint32_t wakeEvent_;
 
   std::string title_;
   WindowPtr window_;
@@ -316,24 +344,30 @@ class SdlPlatform final : public Platform, private InputSink {
   int textureWidth_ = 0, textureHeight_ = 0;
   Frame lastFrame_;
 
-  std::deque<Message> queue_;
   int mouseX_ = 0, mouseY_ = 0;
-  uint32_t timerPeriod_ = 0;
-  uint32_t timerDue_ = 0;
-  bool timerPending_ = false;
-
-  std::optional<InputScript> input_;
-  std::string inputError_;
-  std::function<std::string()> stateProvider_;
 
   std::unique_ptr<DebugWindow> debug_;
   std::string debugText_;
+  PlatformSession core_;
 
-  void CheckTimeLimit() {
-    if (options_.maxMs < 0) return;
-    if (static_cast<long long>(SDL_GetTicks64() - startMs_) > options_.maxMs) {
-      throw PlatformStop{3, "time limit reached"};
-    }
+  static uint32_t RegisterWakeEvent() {
+    uint32_t type = SDL_RegisterEvents(1);
+    return type == uint32_t(-1) ? uint32_t(SDL_USEREVENT) : type;
+  }
+
+  // The time limit and the stopping signals.
+  void CheckStop() { core_.CheckStop(); }
+
+  // PlatformSession::Backend.
+  uint64_t ElapsedMs() override { return SDL_GetTicks64() - startMs_; }
+  Frame ShotFrame() override {
+    if (!lastFrame_.pixels.empty()) return lastFrame_;
+    // Nothing presented yet: the window shows black.
+    Frame frame;
+    frame.width = std::max(width_, 1);
+    frame.height = std::max(height_, 1);
+    frame.pixels.assign(size_t(frame.Stride()) * frame.height, 0);
+    return frame;
   }
 
   // Every Heartbeat, SleepMs and PeekMessage comes here, so the debug
@@ -439,36 +473,7 @@ class SdlPlatform final : public Platform, private InputSink {
     for (unsigned char byte : Utf8ToSjis(utf8)) Post(Message{msg::kChar, byte});
   }
 
-  // InputSink: scripted events take the same path as the window's own.
-  void Post(const Message& m) override { queue_.push_back(m); }
-
-  void WriteShot(const std::string& file) override {
-    Frame frame = lastFrame_;
-    if (frame.pixels.empty()) {
-      // Nothing presented yet: the window shows black.
-      frame.width = std::max(width_, 1);
-      frame.height = std::max(height_, 1);
-      frame.pixels.assign(size_t(frame.Stride()) * frame.height, 0);
-    }
-    std::string path = JoinShotPath(options_.shotsDir, file);
-    if (!WritePng(path, frame)) std::fprintf(stderr, "vrt: cannot write %s\n", path.c_str());
-  }
-
-  void WriteState(const std::string& file) override {
-    std::string path = JoinShotPath(options_.shotsDir, file);
-    std::ofstream out(path, std::ios::binary);
-    if (stateProvider_) out << stateProvider_();
-    if (!out) std::fprintf(stderr, "vrt: cannot write %s\n", path.c_str());
-  }
-
-  void QueueTimerIfDue() {
-    if (timerPeriod_ == 0 || timerPending_) return;
-    uint32_t now = NowMs();
-    if (int32_t(now - timerDue_) < 0) return;
-    Post(Message{msg::kTimer, kTimerId});
-    timerPending_ = true;
-    timerDue_ = now + timerPeriod_;
-  }
+  void Post(const Message& m) { core_.Post(m); }
 
   bool UploadFrame(const Frame& frame) {
     if (!texture_ || textureWidth_ != frame.width || textureHeight_ != frame.height) {
@@ -506,8 +511,6 @@ class SdlPlatform final : public Platform, private InputSink {
     SDL_RenderPresent(renderer_.get());
   }
 
-  BoxResult ScriptedMessageBox(const std::string& caption, const std::string& text,
-                               BoxButtons buttons);
   BoxResult ShowBox(const sdl::BoxContent& content, bool owned);
   BoxResult RunModal(MessageBoxWindow& box);
   std::optional<BoxResult> RouteModalEvent(MessageBoxWindow& box, const SDL_Event& event);
@@ -529,36 +532,12 @@ const char* AnswerWord(BoxResult result) {
   return "ok";
 }
 
-// The button a scripted answer presses, or nothing when the box has no such
-// button. `close` is the title bar's close box, which only boxes with a
-// cancel button (or a lone OK) offer.
-std::optional<BoxResult> ButtonForAnswer(BoxButtons buttons, std::string word) {
-  for (char& c : word) {
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  }
-  if (word == "close") return sdl::CloseAnswer(buttons);
-  for (const sdl::BoxButton& button : sdl::ButtonsOf(buttons)) {
-    if (word == AnswerWord(button.result)) return button.result;
-  }
-  return std::nullopt;
-}
-
-BoxResult SdlPlatform::ScriptedMessageBox(const std::string& caption, const std::string& text,
-                                          BoxButtons buttons) {
-  std::fprintf(stderr, "vrt: message box: %s\n%s\n", caption.c_str(), text.c_str());
-  InputEvent answer = input_->TakeAnswer(NowMs(), *this);
-  std::optional<BoxResult> result;
-  if (!answer.quoted) result = ButtonForAnswer(buttons, answer.text);
-  if (!result) {
-    throw PlatformStop{4, "input: answer '" + answer.text + "' does not fit the message box"};
-  }
-  std::fprintf(stderr, "vrt: answered: %s\n", answer.text.c_str());
-  return *result;
-}
-
+// Scripted input answers every box (a malformed input file ends the run
+// first): a window never shows a real box nobody can answer.
 BoxResult SdlPlatform::MessageBox(const std::string& captionUtf8, const std::string& textUtf8,
                                   BoxButtons buttons, BoxIcon icon, bool owned) {
-  if (input_) return ScriptedMessageBox(captionUtf8, textUtf8, buttons);
+  if (core_.Scripted()) return core_.AnswerMessageBox(captionUtf8, textUtf8, buttons);
+  CheckStop();
   return ShowBox({captionUtf8, textUtf8, buttons, icon}, owned);
 }
 
@@ -584,7 +563,7 @@ BoxResult SdlPlatform::ShowBox(const sdl::BoxContent& content, bool owned) {
 // modal box would; the debug window stays live.
 BoxResult SdlPlatform::RunModal(MessageBoxWindow& box) {
   for (;;) {
-    CheckTimeLimit();
+    CheckStop();
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, kModalWaitMs)) {
       do {

@@ -1,51 +1,23 @@
+// What only the headless platform does: its virtual clock and its exact
+// advance (sleeping, the heartbeat, waiting on a program), and a run without
+// input. What both backends share is in platform_conformance_test.cpp.
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/input_script.h"
+#include "platform/os.h"
 #include "platform/platform.h"
+#include "support/platform_fixture.h"
 
-namespace vrt {
+namespace vrt::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-PlatformStop StopOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const PlatformStop& stop) {
-    return stop;
-  }
-  ADD_FAILURE() << "no PlatformStop thrown";
-  return PlatformStop{-1, ""};
-}
-
-struct Rgb {
-  uint8_t r, g, b;
-  bool operator==(const Rgb&) const = default;
-};
-
-// Reads a PNG back as top-down RGB rows.
-bool ReadPng(const std::string& path, int& width, int& height, std::vector<Rgb>& pixels) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  width = static_cast<int>(image.width);
-  height = static_cast<int>(image.height);
-  pixels.resize(static_cast<size_t>(width) * height);
-  bool ok = png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
-  png_image_free(&image);
-  return ok;
-}
 
 // A headless platform with its input script and shots in a fresh folder.
 class HeadlessPlatformTest : public ::testing::Test {
@@ -129,24 +101,37 @@ TEST_F(HeadlessPlatformTest, TimerMessagesCoalesce) {
   EXPECT_EQ(got[0].id, msg::kTimer);
 }
 
-TEST_F(HeadlessPlatformTest, StoppedTimerTakesBackItsPendingMessage) {
-  platform = MakeHeadlessPlatform(options);
-  platform->SetTimer(10);
-  platform->SleepMs(10);
-  platform->PostMessage(Message{msg::kUser, 7});
-  Message m;
-  ASSERT_TRUE(platform->PeekMessage(m));
-  EXPECT_EQ(m.id, msg::kUser);  // the timer message is queued behind it
-  platform->SetTimer(0);
-  platform->SleepMs(100);
-  EXPECT_FALSE(platform->PeekMessage(m));
-}
-
-TEST_F(HeadlessPlatformTest, WithoutInputTheFirstWaitEndsTheRun) {
+// Headless, input is always scripted: without --input the first wait for
+// the player or box ends the run.
+TEST_F(HeadlessPlatformTest, WithoutInputTheFirstWaitOrBoxEndsTheRun) {
   platform = MakeHeadlessPlatform(options);
   PlatformStop stop = StopOf([&] { platform->WaitingForPlayer(); });
   EXPECT_EQ(stop.exitCode, 0);
   EXPECT_EQ(stop.reason, "input ended");
+
+  platform = MakeHeadlessPlatform(options);
+  ::testing::internal::CaptureStderr();
+  stop =
+      StopOf([&] { platform->MessageBox("Q", "Sure?", BoxButtons::YesNo, BoxIcon::None, true); });
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "vrt: message box: Q\nSure?\n");
+  EXPECT_EQ(stop.exitCode, 0);
+  EXPECT_EQ(stop.reason, "input ended");
+}
+
+// The program runs in real time, and so does the clock while the engine
+// waits on it: a program that sleeps 300 ms moves the clock by about that
+// (less what passed before the first wait began).
+TEST_F(HeadlessPlatformTest, WaitingOnAProgramMovesTheClockByTheRealTime) {
+  platform = MakeHeadlessPlatform(options);
+  auto child = os::ChildProcess::Start({"sleep", "0.3"});
+  ASSERT_NE(child, nullptr);
+  const uint32_t before = platform->NowMs();
+  for (int wait = 0; wait < 1000 && !child->Exited(); ++wait) {
+    platform->WaitForActivity(WaitHandle{child->NotifyFd(), child->ExitFd()}, 60'000);
+    child->ReadNotifications();
+  }
+  ASSERT_TRUE(child->Exited());
+  EXPECT_GE(platform->NowMs() - before, 250u);
 }
 
 TEST_F(HeadlessPlatformTest, InputIsReleasedByWaitsAndTheClock) {
@@ -163,114 +148,6 @@ TEST_F(HeadlessPlatformTest, InputIsReleasedByWaitsAndTheClock) {
   EXPECT_EQ(keys[1].wParam, 13u);
 }
 
-TEST_F(HeadlessPlatformTest, BrokenInputFileStopsAtFirstUseWithCode4) {
-  Start("click\nclik 1 2\n");
-  ASSERT_NE(platform, nullptr);
-  Message m;
-  PlatformStop stop = StopOf([&] { platform->PeekMessage(m); });
-  EXPECT_EQ(stop.exitCode, 4);
-  EXPECT_EQ(stop.reason, "input: line 2: unknown event 'clik'");
-
-  options.inputFile = (dir / "missing.txt").string();
-  platform = MakeHeadlessPlatform(options);
-  stop = StopOf([&] { platform->WaitingForPlayer(); });
-  EXPECT_EQ(stop.exitCode, 4);
-}
-
-TEST_F(HeadlessPlatformTest, MessageBoxTakesItsAnswerFromInput) {
-  struct Case {
-    BoxButtons buttons;
-    const char* answer;
-    BoxResult result;
-  };
-  const Case cases[] = {
-      {BoxButtons::Ok, "ok", BoxResult::Ok},
-      {BoxButtons::Ok, "close", BoxResult::Ok},
-      {BoxButtons::OkCancel, "OK", BoxResult::Ok},
-      {BoxButtons::OkCancel, "cancel", BoxResult::Cancel},
-      {BoxButtons::OkCancel, "close", BoxResult::Cancel},
-      {BoxButtons::YesNo, "Yes", BoxResult::Yes},
-      {BoxButtons::YesNo, "no", BoxResult::No},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.answer);
-    Start(std::string("answer ") + c.answer + "\n");
-    ::testing::internal::CaptureStderr();
-    BoxResult result =
-        platform->MessageBox("Title", "Line one\nline two", c.buttons, BoxIcon::Question, true);
-    std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(result, c.result);
-    EXPECT_EQ(err, std::string("vrt: message box: Title\nLine one\nline two\nvrt: answered: ") +
-                       c.answer + "\n");
-  }
-}
-
-TEST_F(HeadlessPlatformTest, MessageBoxRefusesAnAnswerThatDoesNotFit) {
-  const char* inputs[] = {"answer ok\n", "answer \"yes\"\n", "click\nanswer yes\n"};
-  for (const char* input : inputs) {
-    SCOPED_TRACE(input);
-    Start(input);
-    ::testing::internal::CaptureStderr();
-    PlatformStop stop = StopOf(
-        [&] { platform->MessageBox("Q", "Sure?", BoxButtons::YesNo, BoxIcon::Question, true); });
-    ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(stop.exitCode, 4);
-  }
-  Start("answer ok\n");
-  ::testing::internal::CaptureStderr();
-  PlatformStop stop =
-      StopOf([&] { platform->MessageBox("Q", "Sure?", BoxButtons::YesNo, BoxIcon::None, false); });
-  ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(stop.reason, "input: answer 'ok' does not fit the message box");
-}
-
-// A 3x2 frame: bottom row red, green, blue; top row white, black, grey. The
-// rows are padded to 12 bytes and stored bottom-up, bytes blue, green, red.
-Frame TestFrame() {
-  Frame frame;
-  frame.width = 3;
-  frame.height = 2;
-  frame.pixels = {
-      0,   0,   255, 0, 255, 0, 255,  0,    0,    0xAA, 0xAA, 0xAA,  // bottom row + padding
-      255, 255, 255, 0, 0,   0, 0x40, 0x50, 0x60, 0xAA, 0xAA, 0xAA,  // top row + padding
-  };
-  return frame;
-}
-
-TEST_F(HeadlessPlatformTest, ShotWritesTheLastFrameTopDownAsRgb) {
-  Start("shot black.png\nidle\nshot frame.png\nclick\n");
-  platform->CreateMainWindow(0, 0, 4, 3);
-  TakeMessages();  // before any Present: a black picture of the window's size
-  platform->Present(TestFrame());
-  platform->WaitingForPlayer();
-
-  int width = 0, height = 0;
-  std::vector<Rgb> pixels;
-  ASSERT_TRUE(ReadPng((dir / "black.png").string(), width, height, pixels));
-  EXPECT_EQ(width, 4);
-  EXPECT_EQ(height, 3);
-  EXPECT_EQ(pixels, std::vector<Rgb>(12, Rgb{0, 0, 0}));
-
-  ASSERT_TRUE(ReadPng((dir / "frame.png").string(), width, height, pixels));
-  ASSERT_EQ(width, 3);
-  ASSERT_EQ(height, 2);
-  const std::vector<Rgb> expected = {{255, 255, 255}, {0, 0, 0},   {0x60, 0x50, 0x40},
-                                     {255, 0, 0},     {0, 255, 0}, {0, 0, 255}};
-  EXPECT_EQ(pixels, expected);
-}
-
-TEST_F(HeadlessPlatformTest, StateLineWritesTheProvidersText) {
-  Start("state dump.txt\nstate again.txt\n");
-  int calls = 0;
-  platform->SetStateProvider([&] { return "pos 0.txt " + std::to_string(++calls) + "\n"; });
-  TakeMessages();
-  std::ifstream in(dir / "dump.txt");
-  std::string line;
-  std::getline(in, line);
-  EXPECT_EQ(line, "pos 0.txt 1");
-  EXPECT_EQ(calls, 2);
-}
-
 TEST(WritePngTest, RefusesEmptyFramesAndUnwritablePaths) {
   fs::path path = fs::temp_directory_path() / "vrt_write_png_empty.png";
   fs::remove(path);
@@ -285,4 +162,4 @@ TEST(WritePngTest, RefusesEmptyFramesAndUnwritablePaths) {
 }
 
 }  // namespace
-}  // namespace vrt
+}  // namespace vrt::test

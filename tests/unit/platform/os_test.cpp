@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -236,6 +237,34 @@ TEST(ChildProcessTest, ReadingWhileTheChildRunsDoesNotBlock) {
   }));
   EXPECT_EQ(numbers, std::vector<uint32_t>{5});
   EXPECT_TRUE(Eventually([&] { return child->Exited(); }));
+}
+
+// A child that writes without pause cannot make one read last for ever or
+// hold more than a read's worth; a line too long for any message number is
+// dropped up to its line feed, and the lines after it still count.
+TEST(ChildProcessTest, ReadsAreBoundedAndOverlongLinesDropped) {
+  auto child = ChildProcess::Start(
+      {"/bin/sh", "-c",
+       "yes 7 | head -c 60000 >&3; head -c 100000 /dev/zero | tr '\\0' 9 >&3; echo >&3; "
+       "echo 12 >&3"});
+  ASSERT_NE(child, nullptr);
+  size_t sevens = 0, largestRead = 0;
+  std::vector<uint32_t> others;
+  EXPECT_TRUE(Eventually([&] {
+    std::vector<uint32_t> numbers = child->ReadNotifications();
+    largestRead = std::max(largestRead, numbers.size());
+    for (uint32_t n : numbers) {
+      if (n == 7) {
+        ++sevens;
+      } else {
+        others.push_back(n);
+      }
+    }
+    return !others.empty() && child->Exited();
+  }));
+  EXPECT_EQ(sevens, 30'000u);
+  EXPECT_LE(largestRead, ChildProcess::kMaxReadBytes / 2);
+  EXPECT_EQ(others, std::vector<uint32_t>{12});
 }
 
 TEST(ChildProcessTest, MissingProgramGivesNull) {

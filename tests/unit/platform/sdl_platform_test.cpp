@@ -2,62 +2,22 @@
 // renderer, no display needed.
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <png.h>
 
+#include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/platform_fixture.h"
 
-namespace vrt {
+namespace vrt::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-PlatformStop StopOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const PlatformStop& stop) {
-    return stop;
-  }
-  ADD_FAILURE() << "no PlatformStop thrown";
-  return PlatformStop{-1, ""};
-}
-
-// A 4 x 2 frame whose top row is red and bottom row blue (rows bottom-up).
-Frame TwoRowFrame() {
-  Frame frame;
-  frame.width = 4;
-  frame.height = 2;
-  frame.pixels.assign(size_t(frame.Stride()) * frame.height, 0);
-  for (int x = 0; x < frame.width; ++x) {
-    frame.pixels[size_t(frame.Stride()) * 1 + x * 3 + 2] = 255;  // top row: red
-    frame.pixels[size_t(x) * 3 + 0] = 255;                       // bottom row: blue
-  }
-  return frame;
-}
-
-// Reads a PNG back as top-down RGB bytes.
-bool ReadPngRgb(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgb) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  width = int(image.width);
-  height = int(image.height);
-  rgb.resize(size_t(width) * height * 3);
-  bool ok = png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
-  png_image_free(&image);
-  return ok;
-}
 
 class SdlPlatformTest : public ::testing::Test {
  protected:
@@ -113,7 +73,7 @@ uint32_t WindowIdTitled(const std::string& title) {
 
 // What a player does to an open message box.
 struct BoxStep {
-  enum Kind { Key, Close, OwnerKey, OwnerClick, OwnerClose, DebugClose } kind;
+  enum Kind { Key, Close, OwnerKey, OwnerClick, OwnerClose, DebugClose, Terminate } kind;
   SDL_Keycode key = SDLK_UNKNOWN;
   uint16_t mod = KMOD_NONE;
 };
@@ -217,6 +177,9 @@ class BoxPlayer {
         close = CloseEvent(WindowIdTitled("Debug"));
         SDL_PushEvent(&close);
         break;
+      case BoxStep::Terminate:
+        std::raise(SIGTERM);
+        break;
     }
   }
 };
@@ -242,7 +205,7 @@ TEST_F(SdlPlatformTest, WindowIsCreatedMovedPresentedAndDestroyed) {
   EXPECT_EQ(left, 30);
   EXPECT_EQ(top, 40);
   platform->ShowMainWindow();
-  platform->Present(TwoRowFrame());
+  platform->Present(TestFrame());
   platform->MoveMainWindow(50, 60, 4, 2);
   platform->MainWindowPosition(left, top);
   EXPECT_EQ(left, 50);
@@ -253,153 +216,25 @@ TEST_F(SdlPlatformTest, WindowIsCreatedMovedPresentedAndDestroyed) {
   EXPECT_EQ(left, 0);
   EXPECT_EQ(top, 0);
   // Presenting with no window is harmless.
-  platform->Present(TwoRowFrame());
+  platform->Present(TestFrame());
 }
 
-TEST_F(SdlPlatformTest, PostedMessagesComeBackInOrderUnchanged) {
-  START_OR_SKIP(Start());
-  platform->CreateMainWindow(0, 0, 64, 48);
-  const Message posted[] = {
-      {msg::kUser, 7, 0, 0, WindowId::Main},
-      {msg::kLButtonDown, 0, 12, 34, WindowId::Main},
-      {msg::kCommand, 40001, 0, 0, WindowId::Debug},
-      {msg::kExecDone, 0, 0, 0, WindowId::Main},
-  };
-  for (const Message& m : posted) platform->PostMessage(m);
-  std::vector<Message> got = TakeMessages();
-  ASSERT_EQ(got.size(), std::size(posted));
-  for (size_t i = 0; i < got.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(got[i].id, posted[i].id);
-    EXPECT_EQ(got[i].wParam, posted[i].wParam);
-    EXPECT_EQ(got[i].x, posted[i].x);
-    EXPECT_EQ(got[i].y, posted[i].y);
-    EXPECT_EQ(got[i].window, posted[i].window);
-  }
-}
-
-TEST_F(SdlPlatformTest, TimerMessagesArriveOnceThePeriodHasPassed) {
-  START_OR_SKIP(Start());
-  platform->CreateMainWindow(0, 0, 64, 48);
-  platform->SetTimer(20);
-  bool gotTimer = false;
-  for (int attempt = 0; attempt < 50 && !gotTimer; ++attempt) {
-    platform->SleepMs(25);
-    for (const Message& m : TakeMessages()) {
-      if (m.id == msg::kTimer) {
-        EXPECT_EQ(m.wParam, 1u);
-        gotTimer = true;
-      }
+// Scripted answers, and a malformed input file, need no window: none may
+// open for nobody to answer.
+TEST_F(SdlPlatformTest, ScriptedRunOpensNoBoxWindow) {
+  const char* inputs[] = {"answer ok\n", "clik\n"};
+  for (const char* input : inputs) {
+    SCOPED_TRACE(input);
+    START_OR_SKIP(StartWithInput(input));
+    platform->CreateMainWindow(0, 0, 64, 48);
+    platform->ShowMainWindow();
+    BoxPlayer player("caption", {Press(SDLK_RETURN)});
+    try {
+      platform->MessageBox("caption", "text", BoxButtons::Ok, BoxIcon::Question, true);
+    } catch (const PlatformStop& stop) {
+      EXPECT_EQ(stop.exitCode, 4);
     }
-  }
-  EXPECT_TRUE(gotTimer);
-}
-
-TEST_F(SdlPlatformTest, StoppedTimerSendsNothing) {
-  START_OR_SKIP(Start());
-  platform->CreateMainWindow(0, 0, 64, 48);
-  platform->SetTimer(5);
-  platform->SleepMs(20);
-  platform->SetTimer(0);
-  for (const Message& m : TakeMessages()) EXPECT_NE(m.id, msg::kTimer);
-}
-
-TEST_F(SdlPlatformTest, TimeLimitStopsSleepingRun) {
-  options.maxMs = 0;
-  START_OR_SKIP(Start());
-  PlatformStop stop = StopOf([&] { platform->SleepMs(5); });
-  EXPECT_EQ(stop.exitCode, 3);
-  EXPECT_EQ(stop.reason, "time limit reached");
-}
-
-TEST_F(SdlPlatformTest, UnreadableInputStopsAtFirstPeek) {
-  options.inputFile = (dir / "missing.txt").string();
-  START_OR_SKIP(Start());
-  PlatformStop stop = StopOf([&] {
-    Message m;
-    platform->PeekMessage(m);
-  });
-  EXPECT_EQ(stop.exitCode, 4);
-  EXPECT_EQ(stop.reason.rfind("input: ", 0), 0u) << stop.reason;
-}
-
-TEST_F(SdlPlatformTest, ScriptedInputReachesTheQueueAndWritesShotAndState) {
-  START_OR_SKIP(StartWithInput("click 3 1\nshot a.png\nstate s.txt\n"));
-  platform->SetStateProvider([] { return std::string("pos 0.txt 1\n"); });
-  platform->CreateMainWindow(0, 0, 4, 2);
-  platform->Present(TwoRowFrame());
-
-  std::vector<Message> got = TakeMessages();
-  bool clicked = false;
-  for (const Message& m : got) {
-    if (m.id == msg::kLButtonDown) clicked = m.x == 3 && m.y == 1;
-  }
-  EXPECT_TRUE(clicked);
-
-  // The shot is the frame last presented, top row first.
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  ASSERT_TRUE(ReadPngRgb((dir / "a.png").string(), width, height, rgb));
-  ASSERT_EQ(width, 4);
-  ASSERT_EQ(height, 2);
-  EXPECT_EQ(rgb[0], 255);
-  EXPECT_EQ(rgb[2], 0);
-  EXPECT_EQ(rgb[width * 3 + 0], 0);
-  EXPECT_EQ(rgb[width * 3 + 2], 255);
-
-  std::ifstream state(dir / "s.txt");
-  std::stringstream text;
-  text << state.rdbuf();
-  EXPECT_EQ(text.str(), "pos 0.txt 1\n");
-
-  PlatformStop stop = StopOf([&] { platform->WaitingForPlayer(); });
-  EXPECT_EQ(stop.exitCode, 0);
-}
-
-struct ScriptedBoxCase {
-  const char* answer;
-  BoxButtons buttons;
-  BoxResult expected;
-};
-
-TEST_F(SdlPlatformTest, ScriptedAnswersPressTheMatchingButton) {
-  const ScriptedBoxCase cases[] = {
-      {"ok", BoxButtons::Ok, BoxResult::Ok},
-      {"close", BoxButtons::Ok, BoxResult::Ok},
-      {"ok", BoxButtons::OkCancel, BoxResult::Ok},
-      {"cancel", BoxButtons::OkCancel, BoxResult::Cancel},
-      {"close", BoxButtons::OkCancel, BoxResult::Cancel},
-      {"yes", BoxButtons::YesNo, BoxResult::Yes},
-      {"no", BoxButtons::YesNo, BoxResult::No},
-  };
-  std::string input;
-  for (const ScriptedBoxCase& c : cases) input += std::string("answer ") + c.answer + "\n";
-  START_OR_SKIP(StartWithInput(input));
-  platform->CreateMainWindow(0, 0, 64, 48);
-  platform->ShowMainWindow();
-  // Scripted answers need no window; none may open for nobody to answer.
-  BoxPlayer player("caption", {Press(SDLK_RETURN)});
-  for (const ScriptedBoxCase& c : cases) {
-    SCOPED_TRACE(c.answer);
-    EXPECT_EQ(platform->MessageBox("caption", "text", c.buttons, BoxIcon::Question, true),
-              c.expected);
-  }
-  EXPECT_FALSE(player.Shown());
-}
-
-TEST_F(SdlPlatformTest, ScriptedAnswerWithoutSuchButtonStops) {
-  const ScriptedBoxCase cases[] = {
-      {"cancel", BoxButtons::Ok, BoxResult::Ok},
-      {"yes", BoxButtons::OkCancel, BoxResult::Ok},
-      {"close", BoxButtons::YesNo, BoxResult::Ok},
-      {"\"ok\"", BoxButtons::Ok, BoxResult::Ok},
-  };
-  for (const ScriptedBoxCase& c : cases) {
-    SCOPED_TRACE(c.answer);
-    START_OR_SKIP(StartWithInput(std::string("answer ") + c.answer + "\n"));
-    PlatformStop stop =
-        StopOf([&] { platform->MessageBox("caption", "text", c.buttons, BoxIcon::None, false); });
-    EXPECT_EQ(stop.exitCode, 4);
+    EXPECT_FALSE(player.Shown());
     platform.reset();
   }
 }
@@ -506,8 +341,8 @@ TEST_F(SdlPlatformTest, OwnerInputDuringTheBoxIsDropped) {
                                 {BoxStep::OwnerClick},
                                 {BoxStep::OwnerClose},
                                 Press(SDLK_RETURN)});
-  EXPECT_EQ(platform->MessageBox("終了確認", "終了しますか？", BoxButtons::YesNo,
-                                 BoxIcon::Question, true),
+  EXPECT_EQ(platform->MessageBox("終了確認", "終了しますか？", BoxButtons::YesNo, BoxIcon::Question,
+                                 true),
             BoxResult::Yes);
   ASSERT_TRUE(player.Shown());
   platform->SetTimer(0);
@@ -534,9 +369,9 @@ TEST_F(SdlPlatformTest, DebugWindowStaysLiveDuringTheBox) {
   platform->SetDebugText("0.txt 3行目\nyesnobox %0");
   // The player closes the debug window while the box waits.
   BoxPlayer player("確認", {{BoxStep::DebugClose}, Press(SDLK_RETURN)});
-  EXPECT_EQ(platform->MessageBox("確認", "終了しますか？", BoxButtons::YesNo, BoxIcon::Question,
-                                 false),
-            BoxResult::Yes);
+  EXPECT_EQ(
+      platform->MessageBox("確認", "終了しますか？", BoxButtons::YesNo, BoxIcon::Question, false),
+      BoxResult::Yes);
   EXPECT_TRUE(player.Shown());
   EXPECT_FALSE(platform->DebugWindowOpen());
 }
@@ -565,6 +400,20 @@ TEST_F(SdlPlatformTest, ScriptedRunShowsNoErrorBoxWindow) {
   EXPECT_NE(err.find("vrt: error box: エラー\n0.txt line:5"), std::string::npos) << err;
 }
 
+// SIGTERM while the box waits ends the run as a confirmed close does,
+// without a question (the box's own keys would answer it otherwise).
+TEST_F(SdlPlatformTest, StopSignalEndsAnOpenBox) {
+  START_OR_SKIP(Start());
+  BoxPlayer player("確認", {{BoxStep::Terminate}, Press(SDLK_RETURN)});
+  PlatformStop stop = StopOf([&] {
+    platform->MessageBox("確認", "終了しますか？", BoxButtons::YesNo, BoxIcon::Question, false);
+  });
+  EXPECT_TRUE(player.Shown());
+  EXPECT_EQ(stop.exitCode, 0);
+  EXPECT_EQ(stop.reason, "ended by SIGTERM");
+  EXPECT_TRUE(stop.closesWindow);
+}
+
 TEST_F(SdlPlatformTest, TimeLimitEndsAnOpenBox) {
   options.maxMs = 0;
   START_OR_SKIP(Start());
@@ -575,4 +424,4 @@ TEST_F(SdlPlatformTest, TimeLimitEndsAnOpenBox) {
 }
 
 }  // namespace
-}  // namespace vrt
+}  // namespace vrt::test

@@ -2,6 +2,7 @@
 // starting programs), run as small games in-process.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -13,22 +14,19 @@
 namespace vrt::test {
 namespace {
 
-TEST(SystemClock, DateAndTimeGiveTheLocalClock) {
-  const int yearBefore = os::NowLocal().year % 100;
-  auto run = RunScript(Game("date %0, %1, %2\ntime %3, %4, %5\nend\n"));
-  const int yearAfter = os::NowLocal().year % 100;
-  ASSERT_EQ(run.Error(), "no error");
-  EXPECT_TRUE(run.Num(0) == yearBefore || run.Num(0) == yearAfter) << run.Num(0);
-  EXPECT_GE(run.Num(1), 1);
-  EXPECT_LE(run.Num(1), 12);
-  EXPECT_GE(run.Num(2), 1);
-  EXPECT_LE(run.Num(2), 31);
-  EXPECT_GE(run.Num(3), 0);
-  EXPECT_LE(run.Num(3), 23);
-  EXPECT_GE(run.Num(4), 0);
-  EXPECT_LE(run.Num(4), 59);
-  EXPECT_GE(run.Num(5), 0);
-  EXPECT_LE(run.Num(5), 60);  // a leap second
+// Headless runs start the local time at 2000-01-01 00:00:00 with the clock,
+// so two runs read the same date and time.
+TEST(SystemClock, HeadlessDateAndTimeAreTheSameInEveryRun) {
+  const std::string script = Game("date %0, %1, %2\ntime %3, %4, %5\nend\n");
+  auto first = RunScript(script);
+  auto second = RunScript(script);
+  ASSERT_EQ(first.Error(), "no error");
+  ASSERT_EQ(second.Error(), "no error");
+  for (int n = 0; n < 6; ++n) EXPECT_EQ(first.Num(n), second.Num(n)) << n;
+  // The definition section and the start of the game take well under a
+  // second of the virtual clock.
+  const int expected[] = {0, 1, 1, 0, 0, 0};
+  for (int n = 0; n < 6; ++n) EXPECT_EQ(first.Num(n), expected[n]) << n;
 }
 
 TEST(SystemInfo, VersionWindowSizeAndVersionTexts) {
@@ -100,12 +98,37 @@ std::string Notify(int message) {
   return "echo " + std::to_string(message) + " >&$VRT_NOTIFY_FD";
 }
 
+// Also when the program goes on writing after it: nothing more of it is
+// posted once it has reported done.
 TEST(SystemWinexec, TheProgramsDoneMessageEndsTheWait) {
+  for (const char* after : {"sleep 0.1", "yes 7 >&3"}) {
+    SCOPED_TRACE(after);
+    GameDir dir;
+    auto run = RunWinexec(dir, "/bin/sh -c \"" + Notify(0x040A) + "; " + after + "\"");
+    ASSERT_EQ(run.Error(), "no error");
+    EXPECT_EQ(run.Num(1), 293);
+    EXPECT_EQ(run.engine->input.lastMessage, msg::kExecDone);
+  }
+}
+
+// A program that floods its notification pipe with messages neither grows
+// the engine's memory without bound nor keeps --max-ms from ending the run.
+TEST(SystemWinexec, AProgramFloodingItsPipeStillMeetsTheTimeLimit) {
   GameDir dir;
-  auto run = RunWinexec(dir, "/bin/sh -c \"" + Notify(0x040A) + "; sleep 0.1\"");
-  ASSERT_EQ(run.Error(), "no error");
-  EXPECT_EQ(run.Num(1), 293);
-  EXPECT_EQ(run.engine->input.lastMessage, msg::kExecDone);
+  dir.Write("cmd.txt", "/bin/sh -c \"yes 7 >&3\"");
+  dir.Write("0.txt", Game("readfile $0, \"cmd.txt\"\nwinexec $0, 1\nend\n"));
+  // Under AddressSanitizer freed memory is held back up to 256 MB by
+  // default; a small hold keeps the measure about the engine.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::string asanOptions = std::string(asan ? asan : "") + ":quarantine_size_mb=16";
+  Process p =
+      RunningVrt({"--headless", "--max-ms", "2000", dir.path()}, {{"ASAN_OPTIONS", asanOptions}})
+          .Finish(120'000);
+  ASSERT_FALSE(p.timedOut);
+  EXPECT_EQ(p.exitCode, 3);
+  EXPECT_EQ(p.err, "vrt: time limit reached\n");
+  EXPECT_GT(p.maxRssKb, 0);
+  EXPECT_LT(p.maxRssKb, 256 * 1024);
 }
 
 TEST(SystemWinexec, TheProgramsQuitMessageEndsTheEngine) {
