@@ -20,14 +20,6 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 std::string_view TrimRight(std::string_view s) {
   while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
   return s;
@@ -65,7 +57,7 @@ std::optional<uint32_t> KeyCode(std::string_view name) {
       {"down", 0x28},   {"left", 0x25},   {"right", 0x27},     {"pageup", 0x21}, {"pagedown", 0x22},
       {"insert", 0x2D}, {"ctrl", 0x11},   {"shift", kVkShift}, {"alt", kVkAlt},
   };
-  std::string lower = Lower(name);
+  std::string lower = AsciiLowerAll(name);
   for (const auto& [n, vk] : kNamed) {
     if (lower == n) return vk;
   }
@@ -122,7 +114,7 @@ class LineParser {
     std::string_view rest = TrimLeft(line_);
     size_t end = 0;
     while (end < rest.size() && !IsBlank(rest[end]) && rest[end] != '#') ++end;
-    std::string word = Lower(rest.substr(0, end));
+    std::string word = AsciiLowerAll(rest.substr(0, end));
     rest = rest.substr(end);
     empty_ = word.empty();
     if (empty_) return true;
@@ -220,7 +212,7 @@ class LineParser {
 
   bool ParseWheel(InputEvent& out, std::string& what) {
     out.kind = Kind::Wheel;
-    std::string dir = words_.empty() ? std::string() : Lower(words_[0]);
+    std::string dir = words_.empty() ? std::string() : AsciiLowerAll(words_[0]);
     if (dir == "up") {
       out.delta = 120;
     } else if (dir == "down") {

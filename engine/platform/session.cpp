@@ -6,6 +6,8 @@
 #include <fstream>
 #include <optional>
 
+#include "platform/encoding.h"
+
 namespace vrt {
 namespace {
 
@@ -16,19 +18,12 @@ void WriteStderr(const std::string& text) {
   std::fflush(stderr);
 }
 
-std::string LowerAscii(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
-
 // The button an answer word presses; nothing when the box has no such
 // button. `close` is the title bar's close box, which only boxes with a
 // cancel button (or a lone OK) offer.
 std::optional<BoxResult> ButtonForAnswer(const InputEvent& answer, BoxButtons buttons) {
   if (answer.quoted) return std::nullopt;
-  const std::string word = LowerAscii(answer.text);
+  const std::string word = AsciiLowerAll(answer.text);
   switch (buttons) {
     case BoxButtons::Ok:
       if (word == "ok" || word == "close") return BoxResult::Ok;
