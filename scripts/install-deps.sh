@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
+  clang
   libsdl2-dev libimgui-dev libstb-dev
   libfreetype-dev libfontconfig-dev libharfbuzz-dev
   libjpeg-dev libpng-dev

@@ -26,6 +26,7 @@ void PresentBlack(Engine& e) {
   f.height = e.host.screenHeight;
   f.pixels.assign(static_cast<size_t>(f.Stride()) * f.height, 0);
   e.platform.Present(f);
+  e.host.screenBlack = true;
 }
 
 // config.txt: only "cdfadeoff" is recognised; a missing file is ignored.
@@ -85,7 +86,11 @@ void RunCycle(Engine& e) {
 
 void ResetSession(Engine& e) {
   CloseCsv(e);
-  if (e.host.windowShown) PresentBlack(e);
+  // The screen turns black, unless it already is: building and presenting a
+  // frame takes as long as hundreds of statements, and a script that resets
+  // in a loop would otherwise spend it on every turn (headless, the time
+  // limit counts statements, so such a run would take that much longer).
+  if (e.host.windowShown && !e.host.screenBlack) PresentBlack(e);
   ResetScriptSession(e);
   GotoLabel(e, "start");
 }

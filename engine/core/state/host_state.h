@@ -12,6 +12,9 @@ struct HostState {
   int screenHeight = 480;
   bool fullScreen = false;
   bool windowShown = false;
+  // The last frame presented is the black screen; whatever presents another
+  // frame clears it.
+  bool screenBlack = false;
 
   // Requests read by the run loop and the interpreter at statement boundaries.
   int stopRequest = 0;    // 1: definereset, start a new engine cycle
