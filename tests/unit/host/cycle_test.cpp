@@ -33,6 +33,7 @@ class FrameCountingPlatform : public Platform {
   uint32_t NowMs() override { return inner_->NowMs(); }
   void SleepMs(uint32_t ms) override { inner_->SleepMs(ms); }
   void Heartbeat() override { inner_->Heartbeat(); }
+  os::LocalTime LocalNow() override { return inner_->LocalNow(); }
   int DesktopBitsPerPixel() override { return inner_->DesktopBitsPerPixel(); }
   void DesktopSize(int& w, int& h) override { inner_->DesktopSize(w, h); }
   void CreateMainWindow(int l, int t, int w, int h) override {
@@ -47,6 +48,9 @@ class FrameCountingPlatform : public Platform {
   void PostMessage(const Message& m) override { inner_->PostMessage(m); }
   void SetTimer(uint32_t periodMs) override { inner_->SetTimer(periodMs); }
   void WaitingForPlayer() override { inner_->WaitingForPlayer(); }
+  void WaitForActivity(const WaitHandle& handle, uint32_t maxMs) override {
+    inner_->WaitForActivity(handle, maxMs);
+  }
   BoxResult MessageBox(const std::string& caption, const std::string& text, BoxButtons buttons,
                        BoxIcon icon, bool owned) override {
     return inner_->MessageBox(caption, text, buttons, icon, owned);
@@ -54,6 +58,9 @@ class FrameCountingPlatform : public Platform {
   void OpenDebugWindow(int l, int t) override { inner_->OpenDebugWindow(l, t); }
   bool DebugWindowOpen() override { return inner_->DebugWindowOpen(); }
   void SetDebugText(const std::string& utf8) override { inner_->SetDebugText(utf8); }
+  void ShowErrorBox(const std::string& caption, const std::string& text) override {
+    inner_->ShowErrorBox(caption, text);
+  }
   bool DebugStepChecked() override { return inner_->DebugStepChecked(); }
   void SetStateProvider(std::function<std::string()> p) override {
     inner_->SetStateProvider(std::move(p));
@@ -113,10 +120,13 @@ TEST(EngineCycle, TheBlackScreenIsPresentedOncePerCycle) {
     CountedRun run = RunCounting(dir, platform);
     EXPECT_EQ(platform.frames, c.frames) << c.body;
     EXPECT_EQ(run.exitCode, c.exitCode) << c.body;
-    if (c.var300 >= 0)
+    if (c.var300 >= 0) {
       EXPECT_EQ(run.var300, c.var300) << c.body;
-    else
-      EXPECT_GT(run.var300, 10000) << c.body;
+    } else {
+      // A reset from the script costs a heartbeat (1 ms of the headless
+      // clock): about 95 turns fit between the start and the limit.
+      EXPECT_GT(run.var300, 50) << c.body;
+    }
   }
 }
 
