@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libimgui-dev libstb-dev
+  libx11-dev
   libfreetype-dev libfontconfig-dev libharfbuzz-dev
   libjpeg-dev libpng-dev
   libluajit-5.1-dev
