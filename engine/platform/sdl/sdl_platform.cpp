@@ -184,18 +184,13 @@ class SdlPlatform final : public Platform, private InputSink {
       std::fprintf(stderr, "vrt: cannot create the window: %s\n", SDL_GetError());
       return;
     }
-    renderer_ = sdl::MakeRenderer(window_.get());
-    if (!renderer_) {
-      std::fprintf(stderr, "vrt: cannot create a renderer: %s\n", SDL_GetError());
-      window_.reset();
-      return;
-    }
     mainId_ = SDL_GetWindowID(window_.get());
     width_ = width;
     height_ = height;
-    SDL_RenderSetLogicalSize(renderer_.get(), width, height);
     SDL_StartTextInput();
-    Redraw();
+    // The renderer comes when the first picture is due (MakeRendererIfNone):
+    // a game sets its screen size before that, and a renderer made now would
+    // build its buffers for the default size first.
   }
 
   void MoveMainWindow(int left, int top, int width, int height) override {
@@ -204,12 +199,14 @@ class SdlPlatform final : public Platform, private InputSink {
     SDL_SetWindowPosition(window_.get(), left, top);
     width_ = width;
     height_ = height;
-    SDL_RenderSetLogicalSize(renderer_.get(), width, height);
+    if (renderer_) SDL_RenderSetLogicalSize(renderer_.get(), width, height);
     Redraw();
   }
 
   void ShowMainWindow() override {
-    if (!window_) return;
+    // Made while the window is still hidden: an accelerated renderer may
+    // have to recreate the window.
+    if (!MakeRendererIfNone()) return;
     SDL_ShowWindow(window_.get());
     SDL_RaiseWindow(window_.get());
     Redraw();
@@ -234,7 +231,7 @@ class SdlPlatform final : public Platform, private InputSink {
 
   void Present(const Frame& frame) override {
     lastFrame_ = frame;
-    if (!renderer_ || frame.width <= 0 || frame.height <= 0) return;
+    if (frame.width <= 0 || frame.height <= 0 || !MakeRendererIfNone()) return;
     if (!UploadFrame(frame)) return;
     Redraw();
   }
@@ -470,33 +467,56 @@ class SdlPlatform final : public Platform, private InputSink {
     timerDue_ = now + timerPeriod_;
   }
 
+  // The main window's renderer, made on first use; false (with the window
+  // gone) when no renderer can be made for it.
+  bool MakeRendererIfNone() {
+    if (!window_) return false;
+    if (renderer_) return true;
+    renderer_ = sdl::MakeRenderer(window_.get());
+    if (!renderer_) {
+      std::fprintf(stderr, "vrt: cannot create a renderer: %s\n", SDL_GetError());
+      DestroyMainWindow();
+      return false;
+    }
+    // Drawing in game pixels makes SDL hand mouse positions over in game
+    // pixels too, and keeps the aspect when the window is larger.
+    SDL_RenderSetLogicalSize(renderer_.get(), width_, height_);
+    return true;
+  }
+
   bool UploadFrame(const Frame& frame) {
+    size_t stride = size_t(frame.Stride());
+    if (frame.pixels.size() < stride * frame.height) return false;
     if (!texture_ || textureWidth_ != frame.width || textureHeight_ != frame.height) {
-      texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_BGR24,
+      // The window surface's own format: the software renderer then copies
+      // rows instead of converting every pixel on every draw.
+      texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_XRGB8888,
                                        SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height));
       if (!texture_) return false;
+      // Game pixels stay sharp if the picture is ever scaled.
+      SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
       textureWidth_ = frame.width;
       textureHeight_ = frame.height;
     }
-    size_t stride = size_t(frame.Stride());
-    if (frame.pixels.size() < stride * frame.height) return false;
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0) return false;
-    auto* dst = static_cast<uint8_t*>(pixels);
-    size_t rowBytes = size_t(frame.width) * 3;
     // The frame is stored bottom-up; the texture top-down.
     for (int y = 0; y < frame.height; ++y) {
       const uint8_t* src = frame.pixels.data() + stride * (frame.height - 1 - y);
-      std::copy(src, src + rowBytes, dst + size_t(pitch) * y);
+      auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(pitch) * y);
+      for (int x = 0; x < frame.width; ++x, src += 3) {
+        dst[x] = uint32_t(src[0]) | uint32_t(src[1]) << 8 | uint32_t(src[2]) << 16;
+      }
     }
     SDL_UnlockTexture(texture_.get());
     return true;
   }
 
-  // Shows the last frame presented, or black before the first.
+  // Shows the last frame presented, or black before the first. A hidden
+  // window shows nothing: it is drawn when it is shown.
   void Redraw() {
-    if (!renderer_) return;
+    if (!renderer_ || !(SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_SHOWN)) return;
     SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
     SDL_RenderClear(renderer_.get());
     if (texture_) {
