@@ -230,7 +230,9 @@ class SdlPlatform final : public Platform, private InputSink {
   }
 
   void Present(const Frame& frame) override {
-    lastFrame_ = frame;
+    // Kept for the input script's shots only: the copy costs a frame's
+    // worth of fresh memory at start.
+    if (input_) lastFrame_ = frame;
     if (frame.width <= 0 || frame.height <= 0 || !MakeRendererIfNone()) return;
     if (!UploadFrame(frame)) return;
     Redraw();
@@ -311,7 +313,7 @@ class SdlPlatform final : public Platform, private InputSink {
   uint32_t mainId_ = 0;
   int width_ = 0, height_ = 0;
   int textureWidth_ = 0, textureHeight_ = 0;
-  Frame lastFrame_;
+  Frame lastFrame_;  // with scripted input only
 
   std::deque<Message> queue_;
   int mouseX_ = 0, mouseY_ = 0;
