@@ -21,15 +21,21 @@ using WindowPtr = std::unique_ptr<SDL_Window, SdlDeleter>;
 using RendererPtr = std::unique_ptr<SDL_Renderer, SdlDeleter>;
 using TexturePtr = std::unique_ptr<SDL_Texture, SdlDeleter>;
 
+// The window surface, drawn in software. Left to itself, SDL would keep it
+// in a texture of an accelerated renderer, loading the very driver the
+// software path avoids.
+inline SDL_Surface* SoftwareWindowSurface(SDL_Window* window) {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return SDL_GetWindowSurface(window);
+}
+
 // A renderer for `window` on the given path.
 inline RendererPtr MakeRendererOn(SDL_Window* window, PresentPath path) {
   if (path == PresentPath::Accelerated) {
     return RendererPtr(SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED));
   }
-  // The software renderer draws into the window surface. Left to itself, SDL
-  // would keep that surface in a texture of an accelerated renderer, loading
-  // the very driver this path avoids.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // The software renderer draws into the window surface.
+  if (!SoftwareWindowSurface(window)) return nullptr;
   return RendererPtr(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
 }
 

@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/debug_window.h"
 #include "platform/sdl/message_box_window.h"
+#include "platform/sdl/presenter.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_handles.h"
 
@@ -30,8 +31,6 @@ namespace {
 
 using sdl::DebugWindow;
 using sdl::MessageBoxWindow;
-using sdl::RendererPtr;
-using sdl::TexturePtr;
 using sdl::WindowPtr;
 
 constexpr uint32_t kTimerId = 1;
@@ -188,8 +187,8 @@ class SdlPlatform final : public Platform, private InputSink {
     width_ = width;
     height_ = height;
     SDL_StartTextInput();
-    // The renderer comes when the first picture is due (MakeRendererIfNone):
-    // a game sets its screen size before that, and a renderer made now would
+    // The presenter comes when the first picture is due (MakePresenterIfNone):
+    // a game sets its screen size before that, and a presenter made now would
     // build its buffers for the default size first.
   }
 
@@ -199,22 +198,21 @@ class SdlPlatform final : public Platform, private InputSink {
     SDL_SetWindowPosition(window_.get(), left, top);
     width_ = width;
     height_ = height;
-    if (renderer_) SDL_RenderSetLogicalSize(renderer_.get(), width, height);
+    if (presenter_) presenter_->Resize(width, height);
     Redraw();
   }
 
   void ShowMainWindow() override {
     // Made while the window is still hidden: an accelerated renderer may
     // have to recreate the window.
-    if (!MakeRendererIfNone()) return;
+    if (!MakePresenterIfNone()) return;
     SDL_ShowWindow(window_.get());
     SDL_RaiseWindow(window_.get());
     Redraw();
   }
 
   void DestroyMainWindow() override {
-    texture_.reset();
-    renderer_.reset();
+    presenter_.reset();
     window_.reset();
     mainId_ = 0;
   }
@@ -233,9 +231,8 @@ class SdlPlatform final : public Platform, private InputSink {
     // Kept for the input script's shots only: the copy costs a frame's
     // worth of fresh memory at start.
     if (input_) lastFrame_ = frame;
-    if (frame.width <= 0 || frame.height <= 0 || !MakeRendererIfNone()) return;
-    if (!UploadFrame(frame)) return;
-    Redraw();
+    if (frame.width <= 0 || frame.height <= 0 || !MakePresenterIfNone()) return;
+    if (presenter_->Upload(frame)) Redraw();
   }
 
   bool PeekMessage(Message& out) override {
@@ -308,11 +305,9 @@ class SdlPlatform final : public Platform, private InputSink {
 
   std::string title_;
   WindowPtr window_;
-  RendererPtr renderer_;
-  TexturePtr texture_;
+  std::optional<sdl::Presenter> presenter_;  // made when the first picture is due
   uint32_t mainId_ = 0;
   int width_ = 0, height_ = 0;
-  int textureWidth_ = 0, textureHeight_ = 0;
   Frame lastFrame_;  // with scripted input only
 
   std::deque<Message> queue_;
@@ -469,63 +464,22 @@ class SdlPlatform final : public Platform, private InputSink {
     timerDue_ = now + timerPeriod_;
   }
 
-  // The main window's renderer, made on first use; false (with the window
-  // gone) when no renderer can be made for it.
-  bool MakeRendererIfNone() {
+  // The main window's presenter, made on first use; false (with the window
+  // gone) when nothing can draw the window.
+  bool MakePresenterIfNone() {
     if (!window_) return false;
-    if (renderer_) return true;
-    renderer_ = sdl::MakeRenderer(window_.get());
-    if (!renderer_) {
-      std::fprintf(stderr, "vrt: cannot create a renderer: %s\n", SDL_GetError());
-      DestroyMainWindow();
-      return false;
-    }
-    // Drawing in game pixels makes SDL hand mouse positions over in game
-    // pixels too, and keeps the aspect when the window is larger.
-    SDL_RenderSetLogicalSize(renderer_.get(), width_, height_);
-    return true;
-  }
-
-  bool UploadFrame(const Frame& frame) {
-    size_t stride = size_t(frame.Stride());
-    if (frame.pixels.size() < stride * frame.height) return false;
-    if (!texture_ || textureWidth_ != frame.width || textureHeight_ != frame.height) {
-      // The window surface's own format: the software renderer then copies
-      // rows instead of converting every pixel on every draw.
-      texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_XRGB8888,
-                                       SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height));
-      if (!texture_) return false;
-      // Game pixels stay sharp if the picture is ever scaled.
-      SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
-      textureWidth_ = frame.width;
-      textureHeight_ = frame.height;
-    }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0) return false;
-    // The frame is stored bottom-up; the texture top-down.
-    for (int y = 0; y < frame.height; ++y) {
-      const uint8_t* src = frame.pixels.data() + stride * (frame.height - 1 - y);
-      auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(pitch) * y);
-      for (int x = 0; x < frame.width; ++x, src += 3) {
-        dst[x] = uint32_t(src[0]) | uint32_t(src[1]) << 8 | uint32_t(src[2]) << 16;
-      }
-    }
-    SDL_UnlockTexture(texture_.get());
-    return true;
+    if (presenter_) return true;
+    presenter_.emplace(window_.get(), width_, height_);
+    if (presenter_->Ok()) return true;
+    DestroyMainWindow();
+    return false;
   }
 
   // Shows the last frame presented, or black before the first. A hidden
   // window shows nothing: it is drawn when it is shown.
   void Redraw() {
-    if (!renderer_ || !(SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_SHOWN)) return;
-    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-    SDL_RenderClear(renderer_.get());
-    if (texture_) {
-      SDL_Rect dst{0, 0, textureWidth_, textureHeight_};
-      SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
-    }
-    SDL_RenderPresent(renderer_.get());
+    if (!presenter_ || !(SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_SHOWN)) return;
+    presenter_->Draw();
   }
 
   BoxResult ScriptedMessageBox(const std::string& caption, const std::string& text,

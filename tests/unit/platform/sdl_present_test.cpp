@@ -132,5 +132,44 @@ TEST_F(SdlPresentTest, ShowsFramesOfTheNewSizeAfterTheWindowIsResized) {
   ExpectShows(smaller);
 }
 
+// Full screen, or a window manager enlarging the window: the picture is
+// scaled with its aspect kept, game pixels stay sharp, the mouse still
+// speaks game pixels.
+TEST_F(SdlPresentTest, EnlargedWindowShowsThePictureScaledWithItsAspect) {
+  platform->CreateMainWindow(10, 10, 4, 2);
+  platform->ShowMainWindow();
+  platform->Present(Pattern(4, 2, 1));
+  SDL_Window* window = WindowTitled(kTitle);
+  ASSERT_NE(window, nullptr);
+  SDL_SetWindowSize(window, 8, 8);
+  Frame frame = Pattern(4, 2, 77);
+  platform->Present(frame);
+  // Twice the size: 8 x 4 pixels between two black bars of 8 x 2.
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      Rgb expected = y < 2 || y >= 6 ? Rgb{0, 0, 0} : FramePixel(frame, x / 2, (y - 2) / 2);
+      ASSERT_EQ(Shown(x, y), expected) << "at " << x << ", " << y;
+    }
+  }
+
+  Message m;
+  while (platform->PeekMessage(m)) {
+  }
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.windowID = SDL_GetWindowID(window);
+  motion.motion.x = 7;
+  motion.motion.y = 4;
+  SDL_PushEvent(&motion);
+  bool moved = false;
+  while (platform->PeekMessage(m)) {
+    if (m.id != msg::kMouseMove) continue;
+    moved = true;
+    EXPECT_EQ(m.x, 3);
+    EXPECT_EQ(m.y, 1);
+  }
+  EXPECT_TRUE(moved);
+}
+
 }  // namespace
 }  // namespace vrt
