@@ -16,6 +16,8 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  # /usr/bin/time: peak memory of the runs in bench/window_startup.sh
+  time
 )
 
 missing=()
