@@ -42,12 +42,16 @@ fi
 game=$(mktemp -d)
 trap 'rm -rf "$game"' EXIT
 printf ';mode800\r\n*define\r\ngame\r\n*start\r\nend\r\n' >"$game/0.txt"
+# The engine's single-instance lock lives there: another engine running on
+# the machine (a test suite, say) must not stop these runs at a message box.
+export XDG_RUNTIME_DIR="$game/run"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # Prints "SECONDS KIB" for one run of vrt with the given arguments.
 measure() {
   local rss_file="$game/rss" start end
   start=$EPOCHREALTIME
-  if ! /usr/bin/time -f %M -o "$rss_file" "$vrt" "$@" "$game" >/dev/null 2>"$game/err"; then
+  if ! timeout 60 /usr/bin/time -f %M -o "$rss_file" "$vrt" "$@" "$game" >/dev/null 2>"$game/err"; then
     echo "$0: vrt $* failed:" >&2
     cat "$game/err" >&2
     exit 1
