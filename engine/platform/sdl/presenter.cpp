@@ -34,6 +34,7 @@ Presenter::Presenter(SDL_Window* window, int width, int height)
 }
 
 void Presenter::Resize(int width, int height) {
+  if (width == width_ && height == height_) return;
   width_ = width;
   height_ = height;
   // The surface of the old size is gone, even if the new one lands at the

@@ -132,6 +132,15 @@ TEST_F(SdlPresentTest, ShowsFramesOfTheNewSizeAfterTheWindowIsResized) {
   ExpectShows(smaller);
 }
 
+TEST_F(SdlPresentTest, MovingTheWindowKeepsThePicture) {
+  platform->CreateMainWindow(10, 10, 5, 4);
+  platform->ShowMainWindow();
+  Frame frame = Pattern(5, 4, 61);
+  platform->Present(frame);
+  platform->MoveMainWindow(30, 40, 5, 4);
+  ExpectShows(frame);
+}
+
 // Full screen, or a window manager enlarging the window: the picture is
 // scaled with its aspect kept, game pixels stay sharp, the mouse still
 // speaks game pixels.
