@@ -11,10 +11,11 @@ namespace vrt::sdl {
 
 namespace {
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (SDL_tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
+// Whether `text` is `lower` (in lower case) in any ASCII letter case.
+bool EqualsIgnoringCase(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (SDL_tolower(static_cast<unsigned char>(text[i])) != lower[i]) return false;
   }
   return true;
 }

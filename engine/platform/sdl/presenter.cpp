@@ -59,6 +59,7 @@ bool Presenter::Upload(const Frame& frame) {
 void Presenter::Draw() {
   if (onSurface_) {
     if (SDL_Surface* surface = SurfaceFitting(width_, height_)) {
+      // A surface that holds no frame yet shows black.
       if (surface != drawnSurface_) {
         SDL_FillRect(surface, nullptr, 0);
         drawnSurface_ = surface;

@@ -38,9 +38,10 @@ void SetFramePixel(Frame& frame, int x, int y, Rgb c) {
   p[2] = c.r;
 }
 
-// A frame in which every pixel has its own colour, so that a flipped,
-// shifted or channel-swapped picture cannot pass for it. The padding at the
-// end of each row is not black either.
+// A frame whose colour changes from pixel to pixel and from row to row, in
+// each channel differently, so that a flipped, shifted or channel-swapped
+// picture cannot pass for it. The padding at the end of each row is not
+// black either.
 Frame Pattern(int width, int height, uint8_t seed) {
   Frame frame;
   frame.width = width;

@@ -30,7 +30,8 @@ SDL_Window* WindowTitled(const std::string& title) {
   return nullptr;
 }
 
-// A frame in which every pixel has its own colour.
+// A frame whose colour changes from pixel to pixel and from row to row, in
+// each channel differently.
 Frame Pattern(int width, int height) {
   Frame frame;
   frame.width = width;
