@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   clang
   libsdl2-dev libimgui-dev libstb-dev
+  libx11-dev
   libfreetype-dev libfontconfig-dev libharfbuzz-dev
   libjpeg-dev libpng-dev
   libluajit-5.1-dev
@@ -16,6 +17,8 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  # /usr/bin/time: peak memory of the runs in bench/window_startup.sh
+  time
 )
 
 missing=()

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "platform/sdl/present_path.h"
+
 namespace vrt::sdl {
 
 struct SdlDeleter {
@@ -19,12 +21,34 @@ using WindowPtr = std::unique_ptr<SDL_Window, SdlDeleter>;
 using RendererPtr = std::unique_ptr<SDL_Renderer, SdlDeleter>;
 using TexturePtr = std::unique_ptr<SDL_Texture, SdlDeleter>;
 
-// A renderer for `window`: accelerated when the system has one, else SDL's
-// software renderer, which works everywhere (including the offscreen driver).
+// The window surface, drawn in software. Left to itself, SDL would keep it
+// in a texture of an accelerated renderer, loading the very driver the
+// software path avoids.
+inline SDL_Surface* SoftwareWindowSurface(SDL_Window* window) {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return SDL_GetWindowSurface(window);
+}
+
+// A renderer for `window` on the given path.
+inline RendererPtr MakeRendererOn(SDL_Window* window, PresentPath path) {
+  if (path == PresentPath::Accelerated) {
+    return RendererPtr(SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED));
+  }
+  // The software renderer draws into the window surface.
+  if (!SoftwareWindowSurface(window)) return nullptr;
+  return RendererPtr(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
+}
+
+// A renderer for `window` on the path chosen for every window of the process
+// (see PresentPathFor), else on the other path: a window that either path
+// can draw gets a picture.
 inline RendererPtr MakeRenderer(SDL_Window* window) {
-  RendererPtr renderer(SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED));
-  if (!renderer) renderer.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
-  return renderer;
+  PresentPath path = PresentPathFor(window);
+  RendererPtr renderer = MakeRendererOn(window, path);
+  if (renderer) return renderer;
+  PresentPath other =
+      path == PresentPath::Software ? PresentPath::Accelerated : PresentPath::Software;
+  return MakeRendererOn(window, other);
 }
 
 }  // namespace vrt::sdl

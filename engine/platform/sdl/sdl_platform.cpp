@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/debug_window.h"
 #include "platform/sdl/message_box_window.h"
+#include "platform/sdl/presenter.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_handles.h"
 #include "platform/session.h"
@@ -31,8 +32,6 @@ namespace {
 
 using sdl::DebugWindow;
 using sdl::MessageBoxWindow;
-using sdl::RendererPtr;
-using sdl::TexturePtr;
 using sdl::WindowPtr;
 
 constexpr int kWheelStep = 120;
@@ -207,18 +206,13 @@ class SdlPlatform final : public Platform, private PlatformSession::Backend {
       std::fprintf(stderr, "vrt: cannot create the window: %s\n", SDL_GetError());
       return;
     }
-    renderer_ = sdl::MakeRenderer(window_.get());
-    if (!renderer_) {
-      std::fprintf(stderr, "vrt: cannot create a renderer: %s\n", SDL_GetError());
-      window_.reset();
-      return;
-    }
     mainId_ = SDL_GetWindowID(window_.get());
     width_ = width;
     height_ = height;
-    SDL_RenderSetLogicalSize(renderer_.get(), width, height);
     SDL_StartTextInput();
-    Redraw();
+    // The presenter comes when the first picture is due (MakePresenterIfNone):
+    // a game sets its screen size before that, and a presenter made now would
+    // build its buffers for the default size first.
   }
 
   void MoveMainWindow(int left, int top, int width, int height) override {
@@ -227,20 +221,21 @@ class SdlPlatform final : public Platform, private PlatformSession::Backend {
     SDL_SetWindowPosition(window_.get(), left, top);
     width_ = width;
     height_ = height;
-    SDL_RenderSetLogicalSize(renderer_.get(), width, height);
+    if (presenter_) presenter_->Resize(width, height);
     Redraw();
   }
 
   void ShowMainWindow() override {
-    if (!window_) return;
+    // Made while the window is still hidden: an accelerated renderer may
+    // have to recreate the window.
+    if (!MakePresenterIfNone()) return;
     SDL_ShowWindow(window_.get());
     SDL_RaiseWindow(window_.get());
     Redraw();
   }
 
   void DestroyMainWindow() override {
-    texture_.reset();
-    renderer_.reset();
+    presenter_.reset();
     window_.reset();
     mainId_ = 0;
   }
@@ -256,10 +251,11 @@ class SdlPlatform final : public Platform, private PlatformSession::Backend {
   }
 
   void Present(const Frame& frame) override {
-    lastFrame_ = frame;
-    if (!renderer_ || frame.width <= 0 || frame.height <= 0) return;
-    if (!UploadFrame(frame)) return;
-    Redraw();
+    // Kept for the input script's shots only: the copy costs a frame's
+    // worth of fresh memory at start.
+    if (core_.Scripted()) lastFrame_ = frame;
+    if (frame.width <= 0 || frame.height <= 0 || !MakePresenterIfNone()) return;
+    if (presenter_->Upload(frame)) Redraw();
   }
 
   bool PeekMessage(Message& out) override {
@@ -337,12 +333,10 @@ class SdlPlatform final : public Platform, private PlatformSession::Backend {
 
   std::string title_;
   WindowPtr window_;
-  RendererPtr renderer_;
-  TexturePtr texture_;
+  std::optional<sdl::Presenter> presenter_;  // made when the first picture is due
   uint32_t mainId_ = 0;
   int width_ = 0, height_ = 0;
-  int textureWidth_ = 0, textureHeight_ = 0;
-  Frame lastFrame_;
+  Frame lastFrame_;  // with scripted input only
 
   int mouseX_ = 0, mouseY_ = 0;
 
@@ -475,40 +469,22 @@ class SdlPlatform final : public Platform, private PlatformSession::Backend {
 
   void Post(const Message& m) { core_.Post(m); }
 
-  bool UploadFrame(const Frame& frame) {
-    if (!texture_ || textureWidth_ != frame.width || textureHeight_ != frame.height) {
-      texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_BGR24,
-                                       SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height));
-      if (!texture_) return false;
-      textureWidth_ = frame.width;
-      textureHeight_ = frame.height;
-    }
-    size_t stride = size_t(frame.Stride());
-    if (frame.pixels.size() < stride * frame.height) return false;
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0) return false;
-    auto* dst = static_cast<uint8_t*>(pixels);
-    size_t rowBytes = size_t(frame.width) * 3;
-    // The frame is stored bottom-up; the texture top-down.
-    for (int y = 0; y < frame.height; ++y) {
-      const uint8_t* src = frame.pixels.data() + stride * (frame.height - 1 - y);
-      std::copy(src, src + rowBytes, dst + size_t(pitch) * y);
-    }
-    SDL_UnlockTexture(texture_.get());
-    return true;
+  // The main window's presenter, made on first use; false (with the window
+  // gone) when nothing can draw the window.
+  bool MakePresenterIfNone() {
+    if (!window_) return false;
+    if (presenter_) return true;
+    presenter_.emplace(window_.get(), width_, height_);
+    if (presenter_->Ok()) return true;
+    DestroyMainWindow();
+    return false;
   }
 
-  // Shows the last frame presented, or black before the first.
+  // Shows the last frame presented, or black before the first. A hidden
+  // window shows nothing: it is drawn when it is shown.
   void Redraw() {
-    if (!renderer_) return;
-    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-    SDL_RenderClear(renderer_.get());
-    if (texture_) {
-      SDL_Rect dst{0, 0, textureWidth_, textureHeight_};
-      SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
-    }
-    SDL_RenderPresent(renderer_.get());
+    if (!presenter_ || !(SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_SHOWN)) return;
+    presenter_->Draw();
   }
 
   BoxResult ShowBox(const sdl::BoxContent& content, bool owned);

@@ -1,0 +1,135 @@
+#include "platform/sdl/presenter.h"
+
+#include <cstdio>
+
+namespace vrt::sdl {
+
+namespace {
+
+// Writes the frame (bottom-up rows of blue, green, red bytes) top-down as
+// 32-bit pixels 0x00RRGGBB, `pitch` bytes apart.
+void CopyFrame(const Frame& frame, void* pixels, int pitch) {
+  size_t stride = size_t(frame.Stride());
+  for (int y = 0; y < frame.height; ++y) {
+    const uint8_t* src = frame.pixels.data() + stride * (frame.height - 1 - y);
+    auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(pitch) * y);
+    for (int x = 0; x < frame.width; ++x, src += 3) {
+      dst[x] = uint32_t(src[0]) | uint32_t(src[1]) << 8 | uint32_t(src[2]) << 16;
+    }
+  }
+}
+
+bool HoldsXrgb(const SDL_Surface& surface) {
+  const SDL_PixelFormat& format = *surface.format;
+  return format.BytesPerPixel == 4 && format.Rmask == 0xFF0000 && format.Gmask == 0xFF00 &&
+         format.Bmask == 0xFF;
+}
+
+}  // namespace
+
+Presenter::Presenter(SDL_Window* window, int width, int height)
+    : window_(window), width_(width), height_(height) {
+  onSurface_ = PresentPathFor(window) == PresentPath::Software && SurfaceFitting(width, height);
+  if (!onSurface_) MakeRenderer();
+}
+
+void Presenter::Resize(int width, int height) {
+  if (width == width_ && height == height_) return;
+  width_ = width;
+  height_ = height;
+  // The surface of the old size is gone, even if the new one lands at the
+  // same address.
+  drawnSurface_ = nullptr;
+  if (renderer_) SDL_RenderSetLogicalSize(renderer_.get(), width, height);
+}
+
+bool Presenter::Upload(const Frame& frame) {
+  if (frame.pixels.size() < size_t(frame.Stride()) * frame.height) return false;
+  if (onSurface_) {
+    if (SDL_Surface* surface = SurfaceFitting(frame.width, frame.height)) {
+      CopyFrame(frame, surface->pixels, surface->pitch);
+      drawnSurface_ = surface;
+      return true;
+    }
+    LeaveSurface();
+  }
+  return UploadToTexture(frame);
+}
+
+void Presenter::Draw() {
+  if (onSurface_) {
+    if (SDL_Surface* surface = SurfaceFitting(width_, height_)) {
+      // A surface that holds no frame yet shows black.
+      if (surface != drawnSurface_) {
+        SDL_FillRect(surface, nullptr, 0);
+        drawnSurface_ = surface;
+      }
+      SDL_UpdateWindowSurface(window_);
+      return;
+    }
+    LeaveSurface();
+  }
+  DrawWithRenderer();
+}
+
+// The window surface when frames of `width` x `height` can be written into
+// it as they are.
+SDL_Surface* Presenter::SurfaceFitting(int width, int height) const {
+  SDL_Surface* surface = SoftwareWindowSurface(window_);
+  if (!surface || surface->w != width || surface->h != height || !HoldsXrgb(*surface)) {
+    return nullptr;
+  }
+  return surface;
+}
+
+// The window is no longer the game's size, or a frame is not: a renderer
+// scales the picture from now on. It shows black until the next frame, as
+// the surface that held the last one is gone.
+void Presenter::LeaveSurface() {
+  onSurface_ = false;
+  drawnSurface_ = nullptr;
+  MakeRenderer();
+}
+
+void Presenter::MakeRenderer() {
+  renderer_ = sdl::MakeRenderer(window_);
+  if (!renderer_) {
+    std::fprintf(stderr, "vrt: cannot create a renderer: %s\n", SDL_GetError());
+    return;
+  }
+  SDL_RenderSetLogicalSize(renderer_.get(), width_, height_);
+}
+
+bool Presenter::UploadToTexture(const Frame& frame) {
+  if (!renderer_) return false;
+  if (!texture_ || textureWidth_ != frame.width || textureHeight_ != frame.height) {
+    // The window surface's format: the software renderer copies rows of it
+    // instead of converting every pixel.
+    texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_XRGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height));
+    if (!texture_) return false;
+    // Game pixels stay sharp when the picture is scaled.
+    SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
+    textureWidth_ = frame.width;
+    textureHeight_ = frame.height;
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0) return false;
+  CopyFrame(frame, pixels, pitch);
+  SDL_UnlockTexture(texture_.get());
+  return true;
+}
+
+void Presenter::DrawWithRenderer() {
+  if (!renderer_) return;
+  SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+  SDL_RenderClear(renderer_.get());
+  if (texture_) {
+    SDL_Rect dst{0, 0, textureWidth_, textureHeight_};
+    SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
+  }
+  SDL_RenderPresent(renderer_.get());
+}
+
+}  // namespace vrt::sdl
