@@ -116,5 +116,18 @@ TEST(VrtProgram, OpensARealWindowWithTheOffscreenDriver) {
   EXPECT_EQ(dir.Read("s.txt"), "pos 0.txt 5\nstack 0\n");
 }
 
+// The time limit ends a run whose error box is open in a window: the run
+// still ends through the window's destruction and writes the state.
+TEST(VrtProgram, TimeLimitDuringTheErrorBoxStillWritesTheState) {
+  GameDir dir;
+  dir.Write("0.txt", "*define\ngame\n*start\nmov %1, 7\nnosuchcommand\n");
+  Process p = RunVrt({"--max-ms", "1500", "--state-on-exit", "s.txt", "--shots", dir.path(), dir.path()},
+                     {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}});
+  EXPECT_EQ(p.exitCode, 3) << p.err;
+  EXPECT_NE(p.err.find("vrt: error box: "), std::string::npos) << p.err;
+  EXPECT_NE(p.err.find("vrt: time limit reached"), std::string::npos) << p.err;
+  EXPECT_EQ(dir.Read("s.txt"), "pos 0.txt 5\n%1 7\nstack 0\n");
+}
+
 }  // namespace
 }  // namespace vrt::test
