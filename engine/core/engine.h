@@ -16,10 +16,13 @@
 
 #include "core/file_names.h"
 #include "core/library_cache.h"
+#include "core/state/graphics_state.h"
 #include "core/state/host_state.h"
 #include "core/state/input_state.h"
+#include "core/state/resources_state.h"
 #include "core/state/script_state.h"
 #include "core/state/storage_state.h"
+#include "core/state/text_state.h"
 #include "platform/os.h"
 #include "platform/platform.h"
 
@@ -33,6 +36,9 @@ struct EngineState {
   InputState input;
   ScriptState script;
   StorageState storage;
+  ResourcesState resources;
+  GraphicsState graphics;
+  TextState text;
 };
 
 // The runtime objects of one subsystem (open files, caches, decoders). They
@@ -68,6 +74,8 @@ struct Engine : EngineState {
 
   std::unique_ptr<SubsystemOwners> scriptOwners;
   std::unique_ptr<SubsystemOwners> storageOwners;
+  std::unique_ptr<SubsystemOwners> resourcesOwners;
+  std::unique_ptr<SubsystemOwners> graphicsOwners;
 };
 
 }  // namespace vrt

@@ -32,6 +32,7 @@ Engine::Engine(Platform& p) : platform(p), commands(BuiltinCommands()) {
   storageOwners = MakeStorageOwners();
   input.closeQuestion = Utf8ToSjis("終了しますか？");
   input.closeTitle = Utf8ToSjis("終了確認");
+  text.defaultFace = text.requestedFace = text.currentFace = Utf8ToSjis("ＭＳ ゴシック");
   script.reader.token.reserve(kMaxTokenBytes + 1);
 }
 

@@ -1,0 +1,50 @@
+// The system's text output, as far as the engine needs it: one character
+// of a named face drawn at a given cell size into an 8-bit coverage canvas.
+// The engine's own supersampling, weights, shadows and blending are built on
+// top of it. FreeType draws; fontconfig finds the face by its name.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vrt {
+
+struct GlyphFont {
+  std::string face;  // Shift-JIS, as games write it ("ＭＳ ゴシック")
+  int height = 0;    // cell height in pixels (ascent + descent)
+  int width = 0;     // average character width: half-width characters advance this, full-width twice
+  bool bold = false; // weight 700
+};
+
+// An 8-bit canvas, rows top-down: 0 black (nothing drawn) ... 255 white.
+struct CoverageCanvas {
+  std::span<uint8_t> pixels;
+  int width = 0, height = 0;
+};
+
+class FontRasterizer {
+ public:
+  FontRasterizer();
+  ~FontRasterizer();
+  FontRasterizer(const FontRasterizer&) = delete;
+  FontRasterizer& operator=(const FontRasterizer&) = delete;
+
+  // Draws one character (one or two Shift-JIS bytes) in white with the
+  // top-left corner of its cell at (x, y); a pixel already drawn keeps the
+  // larger coverage. Parts outside the canvas are clipped. Returns the
+  // character's advance in pixels (0 when it cannot be drawn).
+  int Draw(const GlyphFont& font, std::string_view sjisChar, CoverageCanvas canvas, int x, int y);
+
+  // The installed face used for a face name (UTF-8 family name): the face of
+  // that family, else the Japanese face of the same kind (gothic or mincho).
+  std::string FaceFor(std::string_view sjisFace);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vrt
