@@ -23,6 +23,7 @@
 #include "core/state/script_state.h"
 #include "core/state/storage_state.h"
 #include "core/state/text_state.h"
+#include "platform/fonts.h"
 #include "platform/os.h"
 #include "platform/platform.h"
 
@@ -66,6 +67,9 @@ struct Engine : EngineState {
   Platform& platform;
   FileResolver files;
   LibraryCache libraries;
+  // The faces and sizes of all text the engine draws (text images, the text
+  // window, menus); started on first use.
+  FontRasterizer fonts;
   std::unique_ptr<os::InstanceLock> instanceLock;
   const CommandTable& commands;
   HostHooks hooks;

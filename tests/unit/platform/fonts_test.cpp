@@ -1,0 +1,194 @@
+// The font rasteriser: faces found by the names games use, cell metrics,
+// bold, and drawing kept inside the canvas.
+#include "platform/fonts.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "platform/encoding.h"
+
+namespace vrt {
+namespace {
+
+class FontsTest : public ::testing::Test {
+ protected:
+  FontRasterizer fonts;
+
+  // A canvas of the size inside a larger buffer whose guard bytes around it
+  // must stay untouched.
+  struct GuardedCanvas {
+    static constexpr size_t kGuard = 4096;
+    std::vector<uint8_t> buffer;
+    int width, height;
+    GuardedCanvas(int w, int h, uint8_t fill = 0)
+        : buffer(kGuard * 2 + static_cast<size_t>(w) * h, 0xA5), width(w), height(h) {
+      std::fill_n(buffer.begin() + kGuard, static_cast<size_t>(w) * h, fill);
+    }
+    CoverageCanvas View() {
+      return {{buffer.data() + kGuard, size_t(width) * height}, width, height};
+    }
+    uint8_t At(int x, int y) const { return buffer[kGuard + size_t(y) * width + x]; }
+    bool GuardsIntact() const {
+      for (size_t i = 0; i < kGuard; ++i)
+        if (buffer[i] != 0xA5 || buffer[buffer.size() - 1 - i] != 0xA5) return false;
+      return true;
+    }
+    long Sum() const { return std::accumulate(buffer.begin() + kGuard, buffer.end() - kGuard, 0L); }
+  };
+
+  GlyphFont Gothic(int height, int width, bool bold = false) {
+    return GlyphFont{Sj("ＭＳ ゴシック"), height, width, bold};
+  }
+};
+
+TEST_F(FontsTest, FaceNamesResolveToInstalledFacesAndJapaneseFacesOfTheirKind) {
+  struct Case {
+    const char* name;  // UTF-8
+    const char* face;
+  };
+  const Case cases[] = {
+      {"ＭＳ ゴシック", "IPAGothic"},
+      {"ＭＳ Ｐゴシック", "IPAGothic"},
+      {"MS Gothic", "IPAGothic"},
+      {"ＭＳ 明朝", "IPAMincho"},
+      {"MS Mincho", "IPAMincho"},
+      {"ＨＧ明朝Ｅ", "IPAMincho"},
+      {"No Such Face", "IPAGothic"},
+      {"", "IPAGothic"},
+      // An installed family is taken as it is, without regard to case.
+      {"IPAPMincho", "IPAPMincho"},
+      {"ipapgothic", "IPAPGothic"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fonts.FaceFor(Sj(c.name)), c.face) << c.name;
+}
+
+TEST_F(FontsTest, GothicFaceDrawsKanjiInsideItsCell) {
+  GuardedCanvas canvas(40, 40);
+  const int advance = fonts.Draw(Gothic(26, 13), Sj("漢"), canvas.View(), 0, 0);
+  EXPECT_EQ(advance, 26);
+  // Drawn, and only within the full-width cell of 26 x 26 pixels.
+  long inside = 0, outside = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) (x < 26 && y < 26 ? inside : outside) += canvas.At(x, y);
+  EXPECT_GT(inside, 255 * 60);
+  EXPECT_EQ(outside, 0);
+  EXPECT_TRUE(canvas.GuardsIntact());
+}
+
+TEST_F(FontsTest, HalfWidthCharactersAdvanceTheWidthAndFullWidthOnesTwice) {
+  struct Case {
+    int height, width;
+  };
+  for (Case c : {Case{26, 13}, Case{24, 12}, Case{16, 8}, Case{78, 39}, Case{30, 10}}) {
+    GuardedCanvas canvas(200, 100);
+    EXPECT_EQ(fonts.Draw(Gothic(c.height, c.width), "A", canvas.View(), 0, 0), c.width)
+        << c.height << "x" << c.width;
+    EXPECT_EQ(fonts.Draw(Gothic(c.height, c.width), Sj("あ"), canvas.View(), 0, 0), 2 * c.width)
+        << c.height << "x" << c.width;
+    // Half-width katakana is half-width too.
+    EXPECT_EQ(fonts.Draw(Gothic(c.height, c.width), "\xB1", canvas.View(), 0, 0), c.width);
+  }
+}
+
+TEST_F(FontsTest, TheWidthScalesTheGlyphSideways) {
+  // The same height, twice the width: the ink is about twice as wide.
+  auto inkWidth = [&](int width) {
+    GuardedCanvas canvas(120, 40);
+    fonts.Draw(Gothic(30, width), Sj("国"), canvas.View(), 0, 0);
+    int left = 120, right = -1;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 120; ++x)
+        if (canvas.At(x, y) >= 128) left = std::min(left, x), right = std::max(right, x);
+    return right - left + 1;
+  };
+  const int narrow = inkWidth(10), wide = inkWidth(20);
+  EXPECT_GT(wide, narrow * 17 / 10);
+  EXPECT_LT(wide, narrow * 23 / 10);
+}
+
+TEST_F(FontsTest, BaselineLiesAtTheScaledAscentAndDescendersStayInTheCell) {
+  // IPAGothic: ascent 1802 and descent 246 of 2048 units, so a cell of 64
+  // pixels puts the baseline 56 pixels below its top (32 units a pixel). Its
+  // "H" stands 104 units (3.25 pixels) above the baseline.
+  GuardedCanvas canvas(64, 100);
+  fonts.Draw(Gothic(64, 32), "H", canvas.View(), 0, 10);
+  int bottom = -1;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 64; ++x)
+      if (canvas.At(x, y) >= 128) bottom = y;
+  EXPECT_NEAR(bottom, 10 + 56 - 1 - 3, 1);
+
+  GuardedCanvas descender(64, 100);
+  fonts.Draw(Gothic(64, 32), "g", descender.View(), 0, 10);
+  int gBottom = -1;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 64; ++x)
+      if (descender.At(x, y) > 0) gBottom = y;
+  EXPECT_GT(gBottom, 10 + 56);
+  EXPECT_LT(gBottom, 10 + 64);
+}
+
+TEST_F(FontsTest, BoldDrawsMoreCoverage) {
+  for (const char* text : {"漢", "あ", "A"}) {
+    GuardedCanvas regular(80, 80), bold(80, 80);
+    fonts.Draw(Gothic(60, 30, false), Sj(text), regular.View(), 0, 0);
+    fonts.Draw(Gothic(60, 30, true), Sj(text), bold.View(), 0, 0);
+    EXPECT_GT(bold.Sum(), regular.Sum() * 11 / 10) << text;
+  }
+}
+
+TEST_F(FontsTest, NothingIsDrawnOutsideTheCanvas) {
+  struct Case {
+    int x, y;
+  };
+  // Cells hanging over every edge, and one wholly outside.
+  for (Case c : {Case{-20, -20}, Case{15, -20}, Case{-20, 15}, Case{20, 20}, Case{5, 5},
+                 Case{-100, 0}, Case{0, 300}}) {
+    GuardedCanvas canvas(32, 24);
+    fonts.Draw(Gothic(40, 20, true), Sj("圏"), canvas.View(), c.x, c.y);
+    EXPECT_TRUE(canvas.GuardsIntact()) << c.x << "," << c.y;
+  }
+  // The visible part of a cell at (-20, -20) is drawn.
+  GuardedCanvas canvas(32, 24);
+  fonts.Draw(Gothic(40, 20), Sj("■"), canvas.View(), -20, -20);
+  EXPECT_GT(canvas.At(5, 5), 128);
+}
+
+TEST_F(FontsTest, APixelAlreadyDrawnKeepsTheLargerCoverage) {
+  GuardedCanvas canvas(40, 40, 200);
+  fonts.Draw(Gothic(30, 15), Sj("漢"), canvas.View(), 0, 0);
+  int full = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) {
+      ASSERT_GE(canvas.At(x, y), 200);
+      full += canvas.At(x, y) == 255;
+    }
+  EXPECT_GT(full, 20);
+}
+
+TEST_F(FontsTest, WhatCannotBeDrawnDrawsNothing) {
+  struct Case {
+    std::string text;
+    GlyphFont font;
+  };
+  const Case cases[] = {
+      {"\x82", Gothic(26, 13)},        // a lead byte without its second byte
+      {"", Gothic(26, 13)},            // nothing
+      {"\x01", Gothic(26, 13)},        // a control byte
+      {Sj("漢"), Gothic(0, 13)},       // no height
+      {Sj("漢"), Gothic(-26, 13)},     // a negative height
+      {Sj("漢"), Gothic(100000, 13)},  // too large to draw
+  };
+  for (const Case& c : cases) {
+    GuardedCanvas canvas(40, 40);
+    EXPECT_EQ(fonts.Draw(c.font, c.text, canvas.View(), 0, 0), 0);
+    EXPECT_EQ(canvas.Sum(), 0);
+    EXPECT_TRUE(canvas.GuardsIntact());
+  }
+}
+
+}  // namespace
+}  // namespace vrt
