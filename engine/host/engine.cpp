@@ -4,12 +4,14 @@
 #include "core/engine.h"
 
 #include "core/commands.h"
+#include "graphics/tag_commands.h"
 #include "host/host.h"
 #include "host/interpreter.h"
 #include "host/roof.h"
 #include "platform/encoding.h"
 #include "script/script.h"
 #include "storage/storage.h"
+#include "text/text.h"
 
 namespace vrt {
 
@@ -17,6 +19,8 @@ CommandTable BuildCommandTable() {
   CommandTable table;
   table.Add(DebugCommands());
   AddScriptCommands(table);
+  AddImageTagCommands(table);
+  AddTextCommands(table);
   return table;
 }
 
