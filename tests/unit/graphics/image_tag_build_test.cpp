@@ -101,6 +101,12 @@ TEST_F(ImageTagBuild, RecordTakesTheTagsSettingsOrTheDefaultMode) {
   ImageTag tag;
   Start(record, ":l/2,<30,40>,1;a.bmp", tag);
   EXPECT_EQ(record.cellDurations, (std::vector<int32_t>{30, 40}));
+  // Two alpha cells of a 400-pixel picture: 200 pixels each, 100 of them
+  // shown, the next cell every 100 ms.
+  Start(record, ":a/2,100,0;btn.bmp", tag);
+  ASSERT_TRUE(CreateSurface(record.surface, 400, 20, 24));
+  EXPECT_EQ(record.VisibleCellWidth(), 100);
+  EXPECT_EQ(record.cellDuration, 100);
   Start(record, ":#102030;a.bmp", tag);
   EXPECT_EQ(record.transMode, kTransKey);
   EXPECT_EQ(std::vector<int>({record.keyR, record.keyG, record.keyB}),
