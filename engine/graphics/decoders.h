@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,6 +20,21 @@ namespace vrt {
 // a wrong picture, missing bytes stay zero. False only when no surface can
 // be made (a size that is not positive, or too large).
 bool DecodeBmp(std::span<const uint8_t> bytes, Surface& out);
+
+// A picture handed over as a device-independent bitmap (by image plug-ins):
+// `infoBlock` is the 40-byte information header followed by the palette,
+// `pixels` the rows. The same rules as a BMP file's.
+bool DecodeDib(std::span<const uint8_t> infoBlock, std::span<const uint8_t> pixels, Surface& out);
+
+// The bytes DecodeDib reads of a bitmap whose information header is the
+// first 40 bytes of `header`: the header with the palette entries the
+// picture keeps (colours used, or the depth's count when 0, at most the
+// depth's count), and the pixels. Nothing when no surface can be made.
+struct DibSizes {
+  uint64_t infoBytes = 0;
+  uint64_t pixelBytes = 0;
+};
+std::optional<DibSizes> DibBlockSizes(std::span<const uint8_t> header);
 
 // Bytes needed to decode the BMP whose first 54 bytes are `header` (headers,
 // palette and pixels), for reading one from the middle of a file. 0 when
