@@ -4,6 +4,7 @@
 #include "core/engine.h"
 
 #include "core/commands.h"
+#include "graphics/graphics.h"
 #include "host/host.h"
 #include "host/interpreter.h"
 #include "host/roof.h"
@@ -17,6 +18,7 @@ CommandTable BuildCommandTable() {
   CommandTable table;
   table.Add(DebugCommands());
   AddScriptCommands(table);
+  AddGraphicsCommands(table);
   return table;
 }
 
@@ -30,6 +32,7 @@ Engine::Engine(Platform& p) : platform(p), commands(BuiltinCommands()) {
   hooks.resetSession = ResetFromScript;
   scriptOwners = MakeScriptOwners();
   storageOwners = MakeStorageOwners();
+  graphicsOwners = MakeGraphicsOwners();
   input.closeQuestion = Utf8ToSjis("終了しますか？");
   input.closeTitle = Utf8ToSjis("終了確認");
   text.defaultFace = text.requestedFace = text.currentFace = Utf8ToSjis("ＭＳ ゴシック");
