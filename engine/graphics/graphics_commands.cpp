@@ -1,15 +1,22 @@
 // The graphics subsystem's commands, in the order of their tables: image
-// loading (jpegmode, noloaderror).
+// loading (spi, jpegmode, noloaderror).
 #include <string>
 
 #include "core/commands.h"
 #include "core/engine.h"
 #include "graphics/graphics.h"
 #include "graphics/graphics_owners.h"
+#include "graphics/image_plugins.h"
 #include "script/readers.h"
 
 namespace vrt {
 namespace {
+
+// spi "library|extension": an image plug-in for the extension.
+void cmd_spi(Engine& e) {
+  std::string text = EvalString(e);
+  RegisterImagePlugin(e, text);
+}
 
 // jpegmode: a failed image load is retried with the extension made jpg, and
 // missing files are not reported during the first attempt.
@@ -19,6 +26,7 @@ void cmd_jpegmode(Engine& e) { e.graphics.jpegMode = true; }
 void cmd_noloaderror(Engine& e) { e.graphics.noLoadError = true; }
 
 constexpr CommandRow kImageLoadRows[] = {
+    {"spi",         Avail::DefineOnly, cmd_spi},
     {"jpegmode",    Avail::DefineOnly, cmd_jpegmode},
     {"noloaderror", Avail::DefineOnly, cmd_noloaderror},
 };
