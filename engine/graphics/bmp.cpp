@@ -81,7 +81,7 @@ bool DecodeDib(std::span<const uint8_t> infoBlock, std::span<const uint8_t> pixe
   // The palette holds at most the depth's entries.
   const size_t paletteBytes = out.palette.size();
   const size_t kept = static_cast<size_t>(std::min<uint64_t>(EntriesInFile(h) * 4, paletteBytes));
-  if (infoBlock.size() > kInfoHeaderBytes) {
+  if (kept > 0 && infoBlock.size() > kInfoHeaderBytes) {
     const size_t available = std::min(kept, infoBlock.size() - kInfoHeaderBytes);
     std::memcpy(out.palette.data(), infoBlock.data() + kInfoHeaderBytes, available);
   }

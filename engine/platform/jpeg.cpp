@@ -6,9 +6,11 @@
 #include "platform/jpeg.h"
 
 #include <csetjmp>
-#include <cstdio>  // jpeglib.h needs FILE declared first
+#include <cstdio>
 
-#include <jpeglib.h>
+// clang-format off
+#include <jpeglib.h>  // after <cstdio>: it needs FILE declared
+// clang-format on
 
 namespace vrt::jpeg {
 namespace {

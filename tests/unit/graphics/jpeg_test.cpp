@@ -3,11 +3,13 @@
 // files are refused or decoded as far as they go, never a crash.
 #include <gtest/gtest.h>
 
-#include <cstdio>  // jpeglib.h needs FILE declared first
+#include <cstdio>
 #include <random>
 #include <vector>
 
-#include <jpeglib.h>
+// clang-format off
+#include <jpeglib.h>  // after <cstdio>: it needs FILE declared
+// clang-format on
 
 #include "graphics/decoders.h"
 
