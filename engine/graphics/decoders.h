@@ -49,6 +49,13 @@ std::vector<uint8_t> EncodeBmp(const Surface& surface);
 // only when no surface can be made.
 bool DecodeSpb(std::span<const uint8_t> bytes, Surface& out);
 
+// An SPB stream of a 24-bit surface that DecodeSpb turns back into the same
+// pixels (for the author tools, and the tests and benchmarks of the
+// decoder). Each group of 4 takes the narrowest bit width that holds its
+// deltas. Empty when the surface is not 24-bit or larger than 65535 pixels
+// a side.
+std::vector<uint8_t> EncodeSpb(const Surface& surface);
+
 // JPEG through libjpeg-turbo (no colour management): a 24-bit surface of the
 // picture's own pixel size. False when the bytes are no JPEG it can decode.
 bool DecodeJpeg(std::span<const uint8_t> bytes, Surface& out);

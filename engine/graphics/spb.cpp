@@ -14,6 +14,7 @@
 // free of row logic.
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "graphics/decoders.h"
 
@@ -121,7 +122,88 @@ void LayPlane(const std::vector<uint8_t>& walk, size_t decoded, int plane, Surfa
   }
 }
 
+class BitWriter {
+ public:
+  void Put(uint32_t value, int n) {
+    for (int i = n - 1; i >= 0; --i) {
+      if (used_ % 8 == 0) bytes_.push_back(0);
+      if ((value >> i) & 1) bytes_.back() |= static_cast<uint8_t>(0x80 >> (used_ % 8));
+      ++used_;
+    }
+  }
+  std::vector<uint8_t> Take() { return std::move(bytes_); }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  size_t used_ = 0;
+};
+
+// The delta code m that moves `from` to `to`: odd m adds (m + 1) / 2, even
+// m subtracts m / 2 (8-bit wrap-around).
+uint32_t DeltaCode(uint8_t from, uint8_t to) {
+  const int d = static_cast<int8_t>(static_cast<uint8_t>(to - from));
+  return d > 0 ? static_cast<uint32_t>(2 * d - 1) : static_cast<uint32_t>(-2 * d);
+}
+
+// The narrowest width whose codes hold the group's deltas: 0 (no change),
+// 1..7, or 8 (the values themselves).
+int NarrowestWidth(uint8_t v, const uint8_t* values) {
+  uint32_t widest = 0;
+  for (int j = 0; j < 4; ++j) {
+    widest = std::max(widest, DeltaCode(v, values[j]));
+    v = values[j];
+  }
+  int width = 0;
+  while (width < 8 && (widest >> width) != 0) ++width;
+  return width;
+}
+
+void PutGroup(BitWriter& bits, uint8_t& v, const uint8_t* values) {
+  const int width = NarrowestWidth(v, values);
+  if (width == 0) {
+    bits.Put(0, 3);
+  } else if (width <= 2) {
+    bits.Put(7, 3);
+    bits.Put(static_cast<uint32_t>(width - 1), 1);
+  } else {
+    bits.Put(static_cast<uint32_t>(width - 2), 3);
+  }
+  for (int j = 0; j < 4; ++j) {
+    if (width == 8) {
+      bits.Put(values[j], 8);
+    } else if (width != 0) {
+      bits.Put(DeltaCode(v, values[j]), width);
+    }
+    v = values[j];
+  }
+}
+
 }  // namespace
+
+std::vector<uint8_t> EncodeSpb(const Surface& surface) {
+  const int width = surface.Width(), height = surface.Height();
+  if (!surface.loaded || surface.BitCount() != 24 || width > 0xFFFF || height > 0xFFFF) return {};
+  BitWriter bits;
+  bits.Put(static_cast<uint32_t>(width), 16);
+  bits.Put(static_cast<uint32_t>(height), 16);
+  const size_t count = static_cast<size_t>(width) * height;
+  std::vector<uint8_t> walk(count + 3);
+  for (int plane = 0; plane < 3; ++plane) {
+    for (int y = 0; y < height; ++y) {
+      const uint8_t* row = surface.Row(y) + plane;
+      for (int i = 0; i < width; ++i) {
+        const int x = y % 2 == 0 ? i : width - 1 - i;
+        walk[static_cast<size_t>(y) * width + i] = row[3 * x];
+      }
+    }
+    // The last group repeats the last value past the end.
+    std::fill(walk.begin() + static_cast<ptrdiff_t>(count), walk.end(), walk[count - 1]);
+    uint8_t v = walk[0];
+    bits.Put(v, 8);
+    for (size_t i = 1; i < count; i += 4) PutGroup(bits, v, walk.data() + i);
+  }
+  return bits.Take();
+}
 
 bool DecodeSpb(std::span<const uint8_t> bytes, Surface& out) {
   out = Surface{};

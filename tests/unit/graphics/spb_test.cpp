@@ -207,5 +207,38 @@ TEST(Spb, NoSurfaceForAnEmptySizeATooLargeSizeOrNoHeader) {
   EXPECT_EQ(s.pixels, Bytes(16, 0));
 }
 
+TEST(SpbEncode, RoundTripsEveryKindOfPicture) {
+  std::mt19937 rng(99);
+  struct Case {
+    const char* what;
+    int width, height;
+    int noise;  // 0: flat; small: gradients; 256: anything
+  };
+  const Case cases[] = {{"flat", 9, 4, 0},        {"gentle", 31, 7, 3},
+                        {"rough", 17, 9, 40},     {"noise", 13, 13, 256},
+                        {"one pixel", 1, 1, 256}, {"one column", 1, 9, 256}};
+  for (const Case& c : cases) {
+    Surface s;
+    ASSERT_TRUE(CreateSurface(s, c.width, c.height, 24));
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width * 3; ++x) {
+        const int base = c.noise == 256 ? static_cast<int>(rng()) : x * 5 + y * 3;
+        const int jitter = c.noise > 0 && c.noise < 256 ? static_cast<int>(rng() % c.noise) : 0;
+        s.Row(y)[x] = static_cast<uint8_t>(c.noise == 0 ? 77 : base + jitter);
+      }
+    }
+    Surface back;
+    ASSERT_TRUE(DecodeSpb(EncodeSpb(s), back)) << c.what;
+    EXPECT_EQ(back.pixels, s.pixels) << c.what;
+  }
+  // A flat picture is three first values and one code 0 per group.
+  Surface flat;
+  ASSERT_TRUE(CreateSurface(flat, 5, 1, 24));
+  EXPECT_EQ(EncodeSpb(flat).size(), 4u + 5);  // 32 bits, then 3 x (8 + 3) bits
+  Surface palette;
+  ASSERT_TRUE(CreateSurface(palette, 5, 1, 8));
+  EXPECT_TRUE(EncodeSpb(palette).empty());
+}
+
 }  // namespace
 }  // namespace vrt
