@@ -80,7 +80,9 @@ static void ReadFile(png_structp png, png_bytep data, size_t length) {
   if (got < length) memset(data + got, 0, length - got);
 }
 
-static int64_t SurfaceStride(int64_t width) { return (24 * width + 31) / 32 * 4; }
+static int64_t SurfaceStride(int64_t width) {
+  return (24 * width + 31) / 32 * 4;
+}
 
 static int SurfaceFits(int64_t width, int64_t height, int alpha) {
   const int64_t surfaceWidth = alpha ? 2 * width : width;

@@ -4,6 +4,8 @@
 //
 // Built with -fsanitize=fuzzer as vrt_bmp_fuzz, and linked with
 // replay_main.cpp as vrt_bmp_fuzz_replay, which runs a corpus through it.
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -27,10 +29,12 @@ bool SameSurface(const vrt::Surface& a, const vrt::Surface& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);
-  if (size > 14) {
-    const auto sizes = vrt::DibBlockSizes(bytes.subspan(14));
-    if (sizes && sizes->pixelBytes > kMaxFuzzPixelBytes) return 0;
-  }
+  // The information header as the decoder sees it: bytes beyond the input
+  // read as 0.
+  std::array<uint8_t, 40> header{};
+  if (size > 14) std::copy_n(data + 14, std::min<size_t>(size - 14, header.size()), header.begin());
+  const auto sizes = vrt::DibBlockSizes(header);
+  if (sizes && sizes->pixelBytes > kMaxFuzzPixelBytes) return 0;
   vrt::Surface picture;
   if (!vrt::DecodeBmp(bytes, picture)) return 0;
   vrt::Surface again;
