@@ -1,10 +1,9 @@
 // Building image records: the image tag builder and the file routes behind
 // it (loose files by extension, the VT2 and VTA archives, extractor
-// libraries, image plug-ins), jpegmode's retry, and the commands of image
-// loading and image tags.
+// libraries, image plug-ins) and jpegmode's retry. The commands are in the
+// subsystem's rows (graphics/graphics.h).
 #pragma once
 
-#include <memory>
 #include <string_view>
 
 #include "graphics/surface.h"
@@ -12,12 +11,6 @@
 namespace vrt {
 
 struct Engine;
-struct SubsystemOwners;
-class CommandTable;
-
-// spi, jpegmode, noloaderror, transmode, spfont, shadedistance.
-void AddGraphicsCommands(CommandTable& table);
-std::unique_ptr<SubsystemOwners> MakeGraphicsOwners();
 
 // Builds `record` from an image tag (Shift-JIS): reuse, reset, layer form,
 // filters, mode section, cells and timing, rectangle form, text image, file,

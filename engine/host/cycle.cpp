@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/file_names.h"
 #include "core/pump.h"
+#include "graphics/graphics.h"
 #include "host/host.h"
 #include "host/interpreter.h"
 #include "script/csv_file.h"
@@ -102,6 +103,7 @@ void CreateMainWindow(Engine& e) {
 }
 
 void RunEngine(Engine& e) {
+  BindGraphicsLibraries(e);
   ReadConfig(e);
   if (e.files.Resolve("trace.862")) e.host.debugKeyOn = true;
   e.host.stopRequest = 0;

@@ -4,7 +4,7 @@
 #include "core/engine.h"
 
 #include "core/commands.h"
-#include "graphics/tag_commands.h"
+#include "graphics/graphics.h"
 #include "host/host.h"
 #include "host/interpreter.h"
 #include "host/roof.h"
@@ -19,7 +19,7 @@ CommandTable BuildCommandTable() {
   CommandTable table;
   table.Add(DebugCommands());
   AddScriptCommands(table);
-  AddImageTagCommands(table);
+  AddGraphicsCommands(table);
   AddTextCommands(table);
   return table;
 }
@@ -34,6 +34,7 @@ Engine::Engine(Platform& p) : platform(p), commands(BuiltinCommands()) {
   hooks.resetSession = ResetFromScript;
   scriptOwners = MakeScriptOwners();
   storageOwners = MakeStorageOwners();
+  graphicsOwners = MakeGraphicsOwners();
   input.closeQuestion = Utf8ToSjis("終了しますか？");
   input.closeTitle = Utf8ToSjis("終了確認");
   text.defaultFace = text.requestedFace = text.currentFace = Utf8ToSjis("ＭＳ ゴシック");

@@ -8,7 +8,7 @@
 // report is a fault.
 //
 // Built with -fsanitize=fuzzer as vrt_image_tag_fuzz, and linked with
-// replay_main.cpp as vrt_image_tag_replay, which runs a corpus through it.
+// replay_main.cpp as vrt_image_tag_fuzz_replay, which runs a corpus through it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
