@@ -77,10 +77,15 @@ int RunProcessUnguarded(Platform& platform, const RunOptions& options) {
     return 2;
   }
 
+  // The engine's own temporary folder, removed with everything in it
+  // however the run ends (every end returns through here); it outlives the
+  // engine, whose open temporary files go first.
+  const std::unique_ptr<os::PrivateTempFolder> temp = os::PrivateTempFolder::Create();
   Engine e(platform);
   e.instanceLock = std::move(lock);
   e.host.randSeed = platform.NowMs();
-  e.host.tempFolder = os::TempFolder();
+  // Without it the engine runs on, but writes no temporary files.
+  if (temp) e.host.tempFolder = temp->path();
   platform.SetStateProvider([&e] { return StateDump(e); });
 
   int exitCode = RunToTheEnd(e);
