@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,17 +15,9 @@
 namespace vrt {
 
 struct Engine;
-struct SubsystemOwners;
-class CommandTable;
 
-// --- For the host --------------------------------------------------------
-
-// vta, vt2, vt3, vtadir, addvtadir, arc.
-void AddResourcesCommands(CommandTable& table);
-std::unique_ptr<SubsystemOwners> MakeResourcesOwners();
-// At game start: builds the VTA index when archives are in use (once per
-// process), then indexes the VT2 archives when 00.vt2 exists.
-void OpenArchivesForGame(Engine& e);
+// (What the host calls, the commands and the game start, is in
+// resources/resources.h.)
 
 // --- VTA archives ----------------------------------------------------------
 
