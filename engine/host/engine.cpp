@@ -8,6 +8,7 @@
 #include "host/interpreter.h"
 #include "host/roof.h"
 #include "platform/encoding.h"
+#include "resources/resources.h"
 #include "script/script.h"
 #include "storage/storage.h"
 
@@ -17,6 +18,7 @@ CommandTable BuildCommandTable() {
   CommandTable table;
   table.Add(DebugCommands());
   AddScriptCommands(table);
+  AddResourcesCommands(table);
   return table;
 }
 
@@ -30,6 +32,7 @@ Engine::Engine(Platform& p) : platform(p), commands(BuiltinCommands()) {
   hooks.resetSession = ResetFromScript;
   scriptOwners = MakeScriptOwners();
   storageOwners = MakeStorageOwners();
+  resourcesOwners = MakeResourcesOwners();
   input.closeQuestion = Utf8ToSjis("終了しますか？");
   input.closeTitle = Utf8ToSjis("終了確認");
   text.defaultFace = text.requestedFace = text.currentFace = Utf8ToSjis("ＭＳ ゴシック");

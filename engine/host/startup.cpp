@@ -9,6 +9,7 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/file_names.h"
+#include "extension/running_engine.h"
 #include "host/host.h"
 #include "platform/encoding.h"
 #include "platform/os.h"
@@ -82,9 +83,11 @@ int RunProcessUnguarded(Platform& platform, const RunOptions& options) {
   // engine, whose open temporary files go first.
   const std::unique_ptr<os::PrivateTempFolder> temp = os::PrivateTempFolder::Create();
   Engine e(platform);
+  const RunningEngineScope running(e);
   e.instanceLock = std::move(lock);
   e.host.randSeed = platform.NowMs();
-  // Without it the engine runs on, but writes no temporary files.
+  // Without it, nothing is extracted (extraction reports the file as not
+  // opened).
   if (temp) e.host.tempFolder = temp->path();
   platform.SetStateProvider([&e] { return StateDump(e); });
 
