@@ -44,7 +44,8 @@ int Answer(const std::string& path, uint32_t position, uint32_t size, char* path
   return 1;
 }
 
-bool ArgumentsGiven(const char* name, const char* pathOut, const int* positionOut, const int* sizeOut) {
+bool ArgumentsGiven(const char* name, const char* pathOut, const int* positionOut,
+                    const int* sizeOut) {
   return name != nullptr && pathOut != nullptr && positionOut != nullptr && sizeOut != nullptr;
 }
 

@@ -9,10 +9,16 @@ Engine* gRunningEngine = nullptr;
 
 }  // namespace
 
-RunningEngineScope::RunningEngineScope(Engine& e) : previous_(gRunningEngine) { gRunningEngine = &e; }
+RunningEngineScope::RunningEngineScope(Engine& e) : previous_(gRunningEngine) {
+  gRunningEngine = &e;
+}
 
-RunningEngineScope::~RunningEngineScope() { gRunningEngine = previous_; }
+RunningEngineScope::~RunningEngineScope() {
+  gRunningEngine = previous_;
+}
 
-Engine* RunningEngine() { return gRunningEngine; }
+Engine* RunningEngine() {
+  return gRunningEngine;
+}
 
 }  // namespace vrt

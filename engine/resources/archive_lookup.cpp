@@ -28,7 +28,9 @@ std::optional<std::string> ArchivePath(Engine& e, const std::string& folder, int
   return path;
 }
 
-const std::string& BaseFolder(const Engine& e) { return e.resources.archiveFolder; }
+const std::string& BaseFolder(const Engine& e) {
+  return e.resources.archiveFolder;
+}
 
 // Adds one archive to the index; false when the build must end (the
 // archive is missing, or ends inside its header or an entry).

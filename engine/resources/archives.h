@@ -27,7 +27,8 @@ enum class ArchiveKind : uint8_t { Stored = 0, PackedBitmap = 1, Lzss = 2 };
 struct ArchiveEntryRef {
   std::string archivePath;  // native path of the archive file to open
   uint32_t position = 0;    // data position relative to the archive base (prefix bytes not added)
-  uint8_t kind = 0;         // compression kind as stored (0 stored, 1 packed bitmap, 2 LZSS; others read as 2)
+  uint8_t kind =
+      0;  // compression kind as stored (0 stored, 1 packed bitmap, 2 LZSS; others read as 2)
   uint32_t storedLength = 0;
   uint32_t unpackedLength = 0;
 };

@@ -7,7 +7,8 @@ namespace vrt {
 bool ByteStream::Refill() {
   if (file_ == nullptr || !*file_) return false;
   buffer_.resize(kBufferBytes);
-  file_->read(reinterpret_cast<char*>(buffer_.data()), static_cast<std::streamsize>(buffer_.size()));
+  file_->read(reinterpret_cast<char*>(buffer_.data()),
+              static_cast<std::streamsize>(buffer_.size()));
   const auto got = static_cast<size_t>(file_->gcount());
   pos_ = buffer_.data();
   end_ = pos_ + got;

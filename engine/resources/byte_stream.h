@@ -14,7 +14,8 @@ namespace vrt {
 
 class ByteStream {
  public:
-  explicit ByteStream(std::span<const uint8_t> bytes) : pos_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+  explicit ByteStream(std::span<const uint8_t> bytes)
+      : pos_(bytes.data()), end_(bytes.data() + bytes.size()) {}
   // Reads `file` from its current position through a buffer.
   explicit ByteStream(std::istream& file) : file_(&file) {}
   ByteStream(const ByteStream&) = delete;

@@ -49,8 +49,10 @@ std::string_view BaseName(std::string_view sjis) {
   size_t start = 0;
   for (size_t i = 0; i < sjis.size(); ++i) {
     const auto c = static_cast<unsigned char>(sjis[i]);
-    if (IsSjisLead(c) && i + 1 < sjis.size()) ++i;
-    else if (c == '\\' || c == '/') start = i + 1;
+    if (IsSjisLead(c) && i + 1 < sjis.size())
+      ++i;
+    else if (c == '\\' || c == '/')
+      start = i + 1;
   }
   return sjis.substr(start);
 }
@@ -64,7 +66,8 @@ std::string_view BaseName(std::string_view sjis) {
 // is every name while there is no temporary folder.
 std::string TempPathFor(Engine& e, std::string_view requested, std::string_view name) {
   const std::string_view base = BaseName(name);
-  if (base.empty() || base == "." || base == ".." || e.host.tempFolder.empty()) FailOpen(e, requested);
+  if (base.empty() || base == "." || base == ".." || e.host.tempFolder.empty())
+    FailOpen(e, requested);
   std::string native;
   if (!SjisToUtf8Strict(base, native)) native = base;
   return e.host.tempFolder + native;
@@ -152,7 +155,7 @@ std::optional<PlainEntry> FindPlainEntry(std::istream& file, const std::string& 
 struct Registration {
   std::string archive;  // Shift-JIS, lower-cased
   std::string library;
-  bool plain = false;   // the library's file name is kelbarix.dll
+  bool plain = false;  // the library's file name is kelbarix.dll
 };
 
 // Nothing for a registration without a '|': it names no library.
@@ -177,7 +180,8 @@ std::string LibraryPath(Engine& e, const std::string& sjisLibrary) {
   return NativePath(e, LibraryCache::NativeName(sjisLibrary));
 }
 
-std::optional<PlainEntry> FindInPlainArchive(Engine& e, const Registration& r, const std::string& query) {
+std::optional<PlainEntry> FindInPlainArchive(Engine& e, const Registration& r,
+                                             const std::string& query) {
   auto path = e.files.Resolve(r.archive);
   if (!path || !FileExists(*path)) return std::nullopt;
   std::ifstream file(*path, std::ios::binary);
@@ -202,10 +206,12 @@ std::optional<TempFile> PlainArchiveReader(Engine& e, const Registration& r,
 // Asks the library's GetFileInfo for the name: the entry's position, or 0
 // when the library, its export or the name is missing.
 uint32_t LibraryPosition(Engine& e, const Registration& r, const std::string& name) {
-  auto getInfo = reinterpret_cast<GetFileInfoProc>(e.libraries.GetProc(LibraryPath(e, r.library), "GetFileInfo"));
+  auto getInfo = reinterpret_cast<GetFileInfoProc>(
+      e.libraries.GetProc(LibraryPath(e, r.library), "GetFileInfo"));
   if (getInfo == nullptr) return 0;
   alignas(8) std::array<uint8_t, kInfoRecordBytes> record{};
-  const int result = getInfo(NativePath(e, r.archive).c_str(), 0, name.c_str(), kIgnoreCase, record.data());
+  const int result =
+      getInfo(NativePath(e, r.archive).c_str(), 0, name.c_str(), kIgnoreCase, record.data());
   RethrowCallbackError(e);
   if (result != 0) return 0;
   uint32_t position;
@@ -217,7 +223,8 @@ std::optional<TempFile> ExtractWithLibrary(Engine& e, const Registration& r,
                                            std::string_view requested, const std::string& name) {
   const uint32_t position = LibraryPosition(e, r, name);
   if (position == 0) return std::nullopt;
-  auto getFile = reinterpret_cast<GetFileProc>(e.libraries.GetProc(LibraryPath(e, r.library), "GetFile"));
+  auto getFile =
+      reinterpret_cast<GetFileProc>(e.libraries.GetProc(LibraryPath(e, r.library), "GetFile"));
   if (getFile == nullptr) return std::nullopt;
   // The library writes the file under its base name; whatever it leaves
   // there goes when `temp` goes, also when it fails.

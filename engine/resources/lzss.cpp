@@ -75,7 +75,8 @@ class FileSink {
     return buffer_.size() < kChunkBytes || Flush();
   }
   bool Flush() {
-    out_.write(reinterpret_cast<const char*>(buffer_.data()), static_cast<std::streamsize>(buffer_.size()));
+    out_.write(reinterpret_cast<const char*>(buffer_.data()),
+               static_cast<std::streamsize>(buffer_.size()));
     buffer_.clear();
     return static_cast<bool>(out_);
   }

@@ -8,13 +8,19 @@
 namespace vrt {
 namespace {
 
-void cmd_vta(Engine& e) { UseArchives(e, 0); }
+void cmd_vta(Engine& e) {
+  UseArchives(e, 0);
+}
 
 // Archives carry one prefix byte.
-void cmd_vt2(Engine& e) { UseArchives(e, 1); }
+void cmd_vt2(Engine& e) {
+  UseArchives(e, 1);
+}
 
 // Archives carry two prefix bytes (three with vt2).
-void cmd_vt3(Engine& e) { UseArchives(e, 2); }
+void cmd_vt3(Engine& e) {
+  UseArchives(e, 2);
+}
 
 void cmd_vtadir(Engine& e) {
   std::string folder = EvalString(e);
@@ -32,6 +38,7 @@ void cmd_arc(Engine& e) {
   RegisterPluginArchive(e, registration);
 }
 
+// clang-format off
 constexpr CommandRow kRows[] = {
     {"vta",       Avail::DefineOnly, cmd_vta},
     {"vt2",       Avail::DefineOnly, cmd_vt2},
@@ -40,9 +47,12 @@ constexpr CommandRow kRows[] = {
     {"addvtadir", Avail::DefineOnly, cmd_addvtadir},
     {"arc",       Avail::DefineOnly, cmd_arc},
 };
+// clang-format on
 
 }  // namespace
 
-void AddResourcesCommands(CommandTable& table) { table.Add(kRows); }
+void AddResourcesCommands(CommandTable& table) {
+  table.Add(kRows);
+}
 
 }  // namespace vrt

@@ -45,13 +45,18 @@ void SetExtraArchiveFolder(Engine& e, std::string folder) {
 }
 
 void RegisterPluginArchive(Engine& e, const std::string& registration) {
-  if (e.resources.pluginArchives.size() >= kMaxPluginArchives) Fail(e, "エラー", "SPI設定が多すぎます。");
+  if (e.resources.pluginArchives.size() >= kMaxPluginArchives)
+    Fail(e, "エラー", "SPI設定が多すぎます。");
   e.resources.pluginArchives.push_back(FoldAsciiCase(registration));
 }
 
-std::unique_ptr<SubsystemOwners> MakeResourcesOwners() { return std::make_unique<ResourcesOwners>(); }
+std::unique_ptr<SubsystemOwners> MakeResourcesOwners() {
+  return std::make_unique<ResourcesOwners>();
+}
 
-void ResetResourcesCycle(Engine& e) { e.resources.pluginArchives.clear(); }
+void ResetResourcesCycle(Engine& e) {
+  e.resources.pluginArchives.clear();
+}
 
 void DumpResourcesState(const Engine& e, std::string& out) {
   const ResourcesState& r = e.resources;
@@ -60,7 +65,8 @@ void DumpResourcesState(const Engine& e, std::string& out) {
            DumpQuote(r.extraArchiveFolder) + "\n";
   }
   if (r.vt2Mode) out += "vt2\n";
-  for (const std::string& registration : r.pluginArchives) out += "arc " + DumpQuote(registration) + "\n";
+  for (const std::string& registration : r.pluginArchives)
+    out += "arc " + DumpQuote(registration) + "\n";
 }
 
 }  // namespace vrt

@@ -24,6 +24,8 @@ struct ResourcesOwners : SubsystemOwners {
   std::array<std::string, kVt2Archives> vt2Paths;
 };
 
-inline ResourcesOwners& ResourceOwners(Engine& e) { return static_cast<ResourcesOwners&>(*e.resourcesOwners); }
+inline ResourcesOwners& ResourceOwners(Engine& e) {
+  return static_cast<ResourcesOwners&>(*e.resourcesOwners);
+}
 
 }  // namespace vrt

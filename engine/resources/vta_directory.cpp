@@ -29,7 +29,9 @@ std::string ArchiveQueryName(std::string_view sjisName) {
   return name;
 }
 
-uint8_t ArchiveIndex::Bucket(std::string_view name) { return HashName(name).bucket; }
+uint8_t ArchiveIndex::Bucket(std::string_view name) {
+  return HashName(name).bucket;
+}
 
 void ArchiveIndex::Add(const VtaEntry& entry, uint8_t archive) {
   Entry stored;

@@ -22,7 +22,7 @@ namespace vrt {
 constexpr size_t kMaxArchiveNameBytes = 255;
 
 struct VtaEntry {
-  std::string name;       // as stored
+  std::string name;  // as stored
   uint8_t kind = 0;
   uint64_t position = 0;  // data start + offset, relative to the archive base
   uint32_t storedLength = 0;

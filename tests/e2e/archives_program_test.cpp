@@ -23,7 +23,8 @@ class ProgramGame : public ::testing::Test {
   ProgramGame() {
     fs::copy_file(VRT_EXTRACTOR, fs::path(game.path()) / "ext.so");
     game.Write("pack.txt", "plain.txt=from the library\n");
-    game.Write("arc.vta", VtaArchive({Stored("x.txt", "via vta"), Packed("table.csv", "row,1\r\nrow,2")}));
+    game.Write("arc.vta",
+               VtaArchive({Stored("x.txt", "via vta"), Packed("table.csv", "row,1\r\nrow,2")}));
     fs::create_directory(tmp());
   }
   std::string tmp() const { return game.path() + "/tmp"; }

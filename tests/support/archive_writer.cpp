@@ -66,8 +66,10 @@ std::string LzssEncode(const std::string& plain) {
       }
     }
     const size_t length = bestLength >= 2 ? bestLength : 1;
-    if (length == 1) writer.Literal(static_cast<uint8_t>(plain[i]));
-    else writer.Reference(static_cast<uint8_t>(bestPosition), static_cast<uint8_t>(length - 2));
+    if (length == 1)
+      writer.Literal(static_cast<uint8_t>(plain[i]));
+    else
+      writer.Reference(static_cast<uint8_t>(bestPosition), static_cast<uint8_t>(length - 2));
     for (size_t j = 0; j < length; ++j) window[w++] = static_cast<uint8_t>(plain[i + j]);
     i += length;
   }

@@ -2,6 +2,8 @@
 // path, prefix bytes, the folders, VT2 archives, extraction into the
 // temporary folder, `arc` registrations (the plain layout and an extractor
 // library), the commands and their errors, and the exported lookups.
+#include "resources/archives.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,10 +13,9 @@
 
 #include "core/errors.h"
 #include "extension/exports.h"
-#include "host/host.h"
 #include "extension/running_engine.h"
+#include "host/host.h"
 #include "platform/encoding.h"
-#include "resources/archives.h"
 #include "resources/resources_owners.h"
 #include "script/script_owners.h"
 #include "support/archive_writer.h"
@@ -28,7 +29,9 @@ namespace {
 // for calls into an engine after its run (archive paths are relative).
 class InFolder {
  public:
-  explicit InFolder(const std::string& path) : previous_(fs::current_path()) { fs::current_path(path); }
+  explicit InFolder(const std::string& path) : previous_(fs::current_path()) {
+    fs::current_path(path);
+  }
   ~InFolder() { fs::current_path(previous_); }
   InFolder(const InFolder&) = delete;
   InFolder& operator=(const InFolder&) = delete;
@@ -53,7 +56,8 @@ class ArchiveGame : public ::testing::Test {
 // ---------------------------------------------------------------- lookup
 
 TEST_F(ArchiveGame, TheIndexFindsNamesInAnyLetterCaseWrittenWithEitherSlash) {
-  dir.Write("arc.vta", VtaArchive({Stored("BG\\Title.TXT", "title"), Packed("bgm\\Op.txt", "opening opening")}));
+  dir.Write("arc.vta", VtaArchive({Stored("BG\\Title.TXT", "title"),
+                                   Packed("bgm\\Op.txt", "opening opening")}));
   auto run = Play(
       "readfile $0, \"bg/title.txt\"\n"
       "readfile $1, \"BGM\\op.TXT\"\n"
@@ -73,7 +77,8 @@ TEST_F(ArchiveGame, TheIndexFindsNamesInAnyLetterCaseWrittenWithEitherSlash) {
 // lookups scan the directories and compare the stored names byte for byte
 // with the lower-cased query.
 TEST_F(ArchiveGame, BeforeTheIndexOnlyLowerCaseStoredNamesAreFound) {
-  dir.Write("arc.vta", VtaArchive({Stored("bg\\lower.txt", "lower"), Stored("BG\\UPPER.TXT", "upper")}));
+  dir.Write("arc.vta",
+            VtaArchive({Stored("bg\\lower.txt", "lower"), Stored("BG\\UPPER.TXT", "upper")}));
   auto run = Play(
       "readfile $2, \"bg\\upper.txt\"\n"
       "end\n",
@@ -122,12 +127,14 @@ struct PrefixCase {
 // vt2 and vt3 put 1, 2 or (both) 3 ignored bytes before every archive;
 // positions are counted after them.
 TEST_F(ArchiveGame, PrefixBytesAreSkippedAndNotCountedInPositions) {
-  const PrefixCase cases[] = {{"vta\n", 0}, {"vt2\n", 1}, {"vt3\n", 2}, {"vt2\nvt3\n", 3}, {"vt3\nvt2\n", 3}};
+  const PrefixCase cases[] = {
+      {"vta\n", 0}, {"vt2\n", 1}, {"vt3\n", 2}, {"vt2\nvt3\n", 3}, {"vt3\nvt2\n", 3}};
   for (const PrefixCase& c : cases) {
     SCOPED_TRACE(c.define);
     GameDir game;
     const std::string prefix = std::string("\xF0\xF1\xF2").substr(0, c.prefix);
-    const std::string archive = VtaArchive({Stored("a.txt", "AAAA"), Packed("b.txt", "bbbbbbbb")}, prefix);
+    const std::string archive =
+        VtaArchive({Stored("a.txt", "AAAA"), Packed("b.txt", "bbbbbbbb")}, prefix);
     game.Write("arc.vta", archive);
     game.Write("0.txt", Game("readfile $1, \"a.txt\"\nreadfile $2, \"b.txt\"\nend\n",
                              std::string(c.define) + "readfile $200, \"a.txt\"\n"));
@@ -175,7 +182,8 @@ TEST_F(ArchiveGame, TheAdditionalFolderIsIndexedAfterTenBaseArchivesElseScanned)
     game.Write("arc.vta", VtaArchive({Stored("base.txt", "b")}));
     if (allTen)
       for (int k = 1; k <= 9; ++k) game.Write("arc" + std::to_string(k) + ".vta", VtaArchive({}));
-    game.Write("more/arc.vta", VtaArchive({Stored("extra.txt", "x"), Stored("base.txt", "shadowed")}));
+    game.Write("more/arc.vta",
+               VtaArchive({Stored("extra.txt", "x"), Stored("base.txt", "shadowed")}));
     game.Write("more/arc1.vta", VtaArchive({Stored("extra1.txt", "x1")}));
     game.Write("0.txt", Game("readfile $0, \"extra.txt\"\nreadfile $1, \"extra1.txt\"\n"
                              "readfile $2, \"base.txt\"\nend\n",
@@ -229,7 +237,8 @@ TEST_F(ArchiveGame, LyingEntriesReadOnlyWhatTheArchiveHolds) {
   auto run = Play(
       "mov $0, \"x\"\nmov $1, \"x\"\n"
       "readfile $0, \"empty.txt\"\nreadfile $1, \"beyond.txt\"\nreadfile $2, \"longer.txt\"\n"
-      "readfile $3, \"packed.txt\"\nfileexist %0, \"empty.txt\"\nfileexist %1, \"after.txt\"\nend\n");
+      "readfile $3, \"packed.txt\"\nfileexist %0, \"empty.txt\"\nfileexist %1, "
+      "\"after.txt\"\nend\n");
   ASSERT_EQ(run.Error(), "no error");
   EXPECT_EQ(run.Str(0), "");
   EXPECT_EQ(run.Str(1), "");
@@ -291,14 +300,15 @@ TEST_F(ArchiveGame, ExtractionIsRefusedInVt2Mode) {
   dir.Write("00.vt2", Vt2Archive({{"a.txt", "a"}}));
   dir.Write("arc.vta", VtaArchive({Stored("a.txt", "a")}));
   auto run = Play("readfile $0, \"a.txt\"\nend\n");
-  EXPECT_EQ(run.Error(), "エラー|VT2はテンポラリファイルへの展開に対応していません。（とりあえず）");
+  EXPECT_EQ(run.Error(),
+            "エラー|VT2はテンポラリファイルへの展開に対応していません。（とりあえず）");
 }
 
 // ------------------------------------------------------------- extraction
 
 TEST_F(ArchiveGame, ExtractionWritesTheBaseNameIntoTheTemporaryFolder) {
-  dir.Write("arc.vta", VtaArchive({Stored("bgm\\op.mid", "MThd..."), Packed("se\\Hit.wav", "RIFFRIFFRIFF"),
-                                   [] {
+  dir.Write("arc.vta", VtaArchive({Stored("bgm\\op.mid", "MThd..."),
+                                   Packed("se\\Hit.wav", "RIFFRIFFRIFF"), [] {
                                      VtaItem odd = Stored("odd.bin", "zzz");
                                      odd.kind = 7;  // neither stored nor LZSS: nothing is written
                                      return odd;
@@ -391,7 +401,8 @@ TEST_F(ArchiveGame, CsvOpenReadsATemporaryCopyDeletedAtClose) {
   EXPECT_EQ(open.TempFiles(), "table.csv");
   EXPECT_EQ(Owners(*open.engine).csvFile->path, open.engine->host.tempFolder + "table.csv");
 
-  auto closed = Play("csvopen \"data/table.csv\", \"r\"\ncsvread $0, %0\ncsvread $1, %1\ncsvclose\nstop_here\n");
+  auto closed = Play(
+      "csvopen \"data/table.csv\", \"r\"\ncsvread $0, %0\ncsvread $1, %1\ncsvclose\nstop_here\n");
   ASSERT_EQ(closed.Error(), "構文エラー|不正な命令\"stop_here\"です。");
   EXPECT_EQ(closed.Str(1), "next");
   EXPECT_EQ(closed.Num(1), 34);
@@ -421,7 +432,8 @@ TEST_F(ArchiveGame, LooseFilesComeBeforeArchivedOnes) {
 TEST_F(ArchiveGame, KelbarixRegistrationsAreReadWithThePlainLayout) {
   dir.Write("data.arc", PlainArchive({{"sub\\file.txt", "plain contents"}, {"other.txt", "o"}}));
   auto run = Play(
-      "readfile $0, \"SUB/File.TXT\"\nfileexist %0, \"other.txt\"\nfileexist %1, \"none.txt\"\nend\n",
+      "readfile $0, \"SUB/File.TXT\"\nfileexist %0, \"other.txt\"\nfileexist %1, "
+      "\"none.txt\"\nend\n",
       "arc \"Data.ARC|Plugin\\KELBARIX.dll\"\n");
   ASSERT_EQ(run.Error(), "no error");
   EXPECT_EQ(run.Str(0), "plain contents");
@@ -441,7 +453,8 @@ TEST_F(ArchiveGame, ExtractorLibrariesAreAskedInRegistrationOrder) {
   dir.Write("first.arc", PlainArchive({{"a.txt", "plain a"}}));
   dir.Write("pack.txt", "a.txt=library a\nB.TXT=library b\nfail.txt=partly written\n");
   auto run = Play(
-      "readfile $0, \"a.txt\"\nreadfile $1, \"b.txt\"\nmov $2, \"unchanged\"\nreadfile $2, \"fail.txt\"\n"
+      "readfile $0, \"a.txt\"\nreadfile $1, \"b.txt\"\nmov $2, \"unchanged\"\nreadfile $2, "
+      "\"fail.txt\"\n"
       "fileexist %0, \"b.txt\"\nfileexist %1, \"none.txt\"\nend\n",
       "arc \"no bar here\"\narc \"first.arc|kelbarix.dll\"\narc \"pack.txt|ext.dll\"\n");
   ASSERT_EQ(run.Error(), "no error");
@@ -462,7 +475,8 @@ TEST_F(ArchiveGame, CommandErrors) {
       {"vtadir \"" + std::string(256, 'd') + "\"\n", "エラー|ディレクトリが長すぎます。"},
       {"addvtadir \"" + std::string(256, 'd') + "\"\n", "エラー|ディレクトリ名が長すぎます"},
       {arcs + "arc \"one.arc|more.dll\"\n", "エラー|SPI設定が多すぎます。"},
-      {"vtadir \"" + std::string(255, 'd') + "\"\naddvtadir \"" + std::string(255, 'e') + "\"\n" + arcs,
+      {"vtadir \"" + std::string(255, 'd') + "\"\naddvtadir \"" + std::string(255, 'e') + "\"\n" +
+           arcs,
        "no error"},
   };
   for (const auto& [define, error] : cases) {
@@ -490,7 +504,8 @@ TEST_F(ArchiveGame, StateDumpLines) {
   auto run = Play("end\n", "vt3\nvtadir \"data\"\narc \"X.arc|Y.dll\"\n");
   ASSERT_EQ(run.Error(), "no error");
   const std::string dump = StateDump(*run.engine);
-  EXPECT_NE(dump.find("vta 2 \"data\" \"\"\nvt2\narc \"x.arc|y.dll\"\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("vta 2 \"data\" \"\"\nvt2\narc \"x.arc|y.dll\"\n"), std::string::npos)
+      << dump;
 }
 
 // --------------------------------------------------------------- exports
@@ -522,7 +537,8 @@ TEST_F(ArchiveGame, ExportedPathsFitTheBuffer) {
   }
   dir.Write(utf8Folder + "/" + utf8Folder + "/arc.vta", VtaArchive({Stored("deep.txt", "d")}));
   dir.Write("short/arc.vta", VtaArchive({Stored("near.txt", "n")}));
-  auto run = Play("end\n", "vta\nvtadir \"" + sjisFolder + "\\" + sjisFolder + "\"\naddvtadir \"short\"\n");
+  auto run = Play("end\n",
+                  "vta\nvtadir \"" + sjisFolder + "\\" + sjisFolder + "\"\naddvtadir \"short\"\n");
   ASSERT_EQ(run.Error(), "no error");
   InFolder in(dir.path());
   ASSERT_TRUE(FindArchiveEntry(*run.engine, "deep.txt"));

@@ -45,13 +45,15 @@ TEST(VtaDirectory, ReadsEntriesWithPositionsFromTheDataStart) {
   lying.offset = 100;
   lying.unpackedLength = 7;
   lying.kind = 9;
-  const std::string bytes = VtaArchive({Stored("a", "hello"), Packed("bg\\b", "xyzxyzxyz"), lying}, "\x01\x02");
+  const std::string bytes =
+      VtaArchive({Stored("a", "hello"), Packed("bg\\b", "xyzxyzxyz"), lying}, "\x01\x02");
   std::vector<VtaEntry> entries;
   ByteStream in(Span(bytes));
-  ASSERT_EQ(ReadVtaDirectory(in, 2, [&](const VtaEntry& e) {
-              entries.push_back(e);
-              return true;
-            }),
+  ASSERT_EQ(ReadVtaDirectory(in, 2,
+                             [&](const VtaEntry& e) {
+                               entries.push_back(e);
+                               return true;
+                             }),
             DirectoryEnd::Complete);
   ASSERT_EQ(entries.size(), 3u);
   const uint64_t dataStart = 6 + (2 + 13) + (5 + 13) + (2 + 13);
@@ -104,15 +106,17 @@ TEST(VtaDirectory, ACountOfZeroIsAnEmptyWholeDirectory) {
 TEST(VtaDirectory, ReadsThroughTheFileBufferAcrossItsRefills) {
   // Far more than one 64 KiB buffer of directory, names crossing the refills.
   std::vector<VtaItem> items;
-  for (int i = 0; i < 6000; ++i) items.push_back(Stored("folder\\entry" + std::to_string(i) + ".bmp", ""));
+  for (int i = 0; i < 6000; ++i)
+    items.push_back(Stored("folder\\entry" + std::to_string(i) + ".bmp", ""));
   std::istringstream file(VtaArchive(items, "\x09"));
   ByteStream in(file);
   int n = 0;
-  ASSERT_EQ(ReadVtaDirectory(in, 1, [&](const VtaEntry& e) {
-              EXPECT_EQ(e.name, "folder\\entry" + std::to_string(n) + ".bmp");
-              ++n;
-              return true;
-            }),
+  ASSERT_EQ(ReadVtaDirectory(in, 1,
+                             [&](const VtaEntry& e) {
+                               EXPECT_EQ(e.name, "folder\\entry" + std::to_string(n) + ".bmp");
+                               ++n;
+                               return true;
+                             }),
             DirectoryEnd::Complete);
   EXPECT_EQ(n, 6000);
 }
@@ -187,10 +191,12 @@ TEST(ArchiveIndex, AnEntryBeyondFourGigabytesIsPassedOver) {
 // --- VT2 ---------------------------------------------------------------------
 
 TEST(Vt2Directory, PositionsFollowTheSizesInOrder) {
-  const std::string bytes = Vt2Archive({{"a.txt", "hello"}, {"B\\C.txt", "xy"}, {"", ""}, {"d", "zzz"}});
+  const std::string bytes =
+      Vt2Archive({{"a.txt", "hello"}, {"B\\C.txt", "xy"}, {"", ""}, {"d", "zzz"}});
   std::vector<Vt2Entry> entries;
   ByteStream in(Span(bytes));
-  ASSERT_EQ(ReadVt2Directory(in, [&](const Vt2Entry& e) { entries.push_back(e); }), Vt2End::Complete);
+  ASSERT_EQ(ReadVt2Directory(in, [&](const Vt2Entry& e) { entries.push_back(e); }),
+            Vt2End::Complete);
   ASSERT_EQ(entries.size(), 4u);
   EXPECT_EQ(bytes.substr(entries[0].position, entries[0].size), "hello");
   EXPECT_EQ(entries[1].name, "B\\C.txt");
@@ -220,11 +226,13 @@ TEST(Vt2Directory, ALongNameEndsTheDirectoryThere) {
   const std::string longest(255, 'n');
   std::vector<std::string> names;
   Bytes ok(Vt2Archive({{longest, "a"}, {"b", "b"}}));
-  EXPECT_EQ(ReadVt2Directory(ok.in, [&](const Vt2Entry& e) { names.push_back(e.name); }), Vt2End::Complete);
+  EXPECT_EQ(ReadVt2Directory(ok.in, [&](const Vt2Entry& e) { names.push_back(e.name); }),
+            Vt2End::Complete);
   EXPECT_EQ(names, (std::vector<std::string>{longest, "b"}));
   names.clear();
   Bytes cut(Vt2Archive({{"a", "a"}, {longest + "n", "x"}, {"b", "b"}}));
-  EXPECT_EQ(ReadVt2Directory(cut.in, [&](const Vt2Entry& e) { names.push_back(e.name); }), Vt2End::Complete);
+  EXPECT_EQ(ReadVt2Directory(cut.in, [&](const Vt2Entry& e) { names.push_back(e.name); }),
+            Vt2End::Complete);
   EXPECT_EQ(names, std::vector<std::string>{"a"});
 }
 

@@ -11,7 +11,9 @@
 namespace vrt::test {
 namespace {
 
-std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> Bytes(const std::string& s) {
+  return {s.begin(), s.end()};
+}
 
 std::string DecodeAll(const std::string& stream) {
   std::vector<uint8_t> out;
@@ -42,7 +44,8 @@ TEST(Lzss, DecodesItemsByTheWindowRules) {
       {"reference into the preset spaces", Items([](LzssWriter& w) { w.Reference(0, 1); }), "   "},
       // Length field 15 copies 17 bytes (from 230 on, reading back the
       // spaces it writes from 239 on).
-      {"longest reference", Items([](LzssWriter& w) { w.Reference(230, 15); }), std::string(17, ' ')},
+      {"longest reference", Items([](LzssWriter& w) { w.Reference(230, 15); }),
+       std::string(17, ' ')},
       // Positions 239-255 are not preset: zeros.
       {"reference to the positions not preset", Items([](LzssWriter& w) { w.Reference(250, 0); }),
        std::string(2, '\0')},
@@ -60,7 +63,9 @@ TEST(Lzss, DecodesItemsByTheWindowRules) {
          w.Reference(0, 0);    // 'r', then position 1, which it just set to 'r'
          w.Reference(255, 1);  // 'q' at 255, then 'r', 'r' at 0 and 1
        }),
-       "abcdefghijklmnopqr" "rr" "qrr"},
+       "abcdefghijklmnopqr"
+       "rr"
+       "qrr"},
       // An item the input cannot complete ends the stream: a literal with
       // only 6 of its 8 bits (4 and the padding), a reference without its
       // length.
@@ -103,7 +108,8 @@ TEST(Lzss, MemoryFormStopsWhenTheBufferIsFull) {
     std::vector<uint8_t> out(size, 0xEE);
     const size_t written = LzssDecode(Bytes(stream), out);
     ASSERT_EQ(written, std::min(size, all.size())) << size;
-    EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<long>(written)), all.substr(0, written));
+    EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<long>(written)),
+              all.substr(0, written));
     // Nothing is written beyond what the stream yields.
     for (size_t i = written; i < size; ++i) EXPECT_EQ(out[i], 0xEE) << i;
   }
