@@ -10,6 +10,7 @@
 // reach the roof.
 #pragma once
 
+#include <exception>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -75,6 +76,10 @@ struct Engine : EngineState {
   HostHooks hooks;
   // "debuglog.txt" while the debug log writes to it.
   std::ofstream debugLog;
+  // What ended a call back into the engine from foreign code (an exported
+  // function called by a plug-in): kept here, since no exception may cross
+  // the plug-in's frames, and thrown again once the plug-in has returned.
+  std::exception_ptr callbackError;
 
   std::unique_ptr<SubsystemOwners> scriptOwners;
   std::unique_ptr<SubsystemOwners> storageOwners;

@@ -6,6 +6,7 @@
 #include "graphics/graphics.h"
 #include "host/host.h"
 #include "host/interpreter.h"
+#include "resources/resources.h"
 #include "script/csv_file.h"
 #include "script/script.h"
 #include "script/script_files.h"
@@ -47,6 +48,7 @@ void ReadConfig(Engine& e) {
 void RunCycle(Engine& e) {
   // Every subsystem's per-cycle defaults.
   ResetScriptCycle(e);
+  ResetResourcesCycle(e);
   e.host.definePass = false;
   e.host.definePassDone = false;
   e.host.randSeed = e.platform.NowMs();
@@ -87,6 +89,7 @@ void RunCycle(Engine& e) {
 
 void ResetSession(Engine& e) {
   CloseCsv(e);
+  OpenArchivesForGame(e);
   // The screen turns black, unless it already is: building and presenting a
   // frame takes as long as hundreds of statements, and a script that resets
   // in a loop would otherwise spend it on every turn (headless, the time

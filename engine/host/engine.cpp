@@ -9,6 +9,7 @@
 #include "host/interpreter.h"
 #include "host/roof.h"
 #include "platform/encoding.h"
+#include "resources/resources.h"
 #include "script/script.h"
 #include "storage/storage.h"
 #include "text/text.h"
@@ -19,6 +20,7 @@ CommandTable BuildCommandTable() {
   CommandTable table;
   table.Add(DebugCommands());
   AddScriptCommands(table);
+  AddResourcesCommands(table);
   AddGraphicsCommands(table);
   AddTextCommands(table);
   return table;
@@ -34,6 +36,7 @@ Engine::Engine(Platform& p) : platform(p), commands(BuiltinCommands()) {
   hooks.resetSession = ResetFromScript;
   scriptOwners = MakeScriptOwners();
   storageOwners = MakeStorageOwners();
+  resourcesOwners = MakeResourcesOwners();
   graphicsOwners = MakeGraphicsOwners();
   input.closeQuestion = Utf8ToSjis("終了しますか？");
   input.closeTitle = Utf8ToSjis("終了確認");

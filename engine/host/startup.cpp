@@ -9,6 +9,7 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/file_names.h"
+#include "extension/running_engine.h"
 #include "host/host.h"
 #include "platform/encoding.h"
 #include "platform/os.h"
@@ -77,10 +78,17 @@ int RunProcessUnguarded(Platform& platform, const RunOptions& options) {
     return 2;
   }
 
+  // The engine's own temporary folder, removed with everything in it
+  // however the run ends (every end returns through here); it outlives the
+  // engine, whose open temporary files go first.
+  const std::unique_ptr<os::PrivateTempFolder> temp = os::PrivateTempFolder::Create();
   Engine e(platform);
+  const RunningEngineScope running(e);
   e.instanceLock = std::move(lock);
   e.host.randSeed = platform.NowMs();
-  e.host.tempFolder = os::TempFolder();
+  // Without it, nothing is extracted (extraction reports the file as not
+  // opened).
+  if (temp) e.host.tempFolder = temp->path();
   platform.SetStateProvider([&e] { return StateDump(e); });
 
   int exitCode = RunToTheEnd(e);

@@ -2,6 +2,7 @@
 // lines, in the order of the subsystems.
 #include "core/engine.h"
 #include "host/host.h"
+#include "resources/resources.h"
 #include "script/script.h"
 
 namespace vrt {
@@ -9,6 +10,7 @@ namespace vrt {
 std::string StateDump(Engine& e) {
   std::string out;
   DumpScriptState(e, out);
+  DumpResourcesState(e, out);
   return out;
 }
 

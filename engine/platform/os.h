@@ -27,6 +27,25 @@ class InstanceLock {
 
 // $TMPDIR or /tmp, absolute, with a trailing '/'.
 std::string TempFolder();
+
+// A folder of the process's own inside TempFolder(), made under a unique
+// name with mode 0700 (as mkdtemp does), so that no other user can read its
+// files or plant a file or a link in it. It is removed with everything in it
+// when the object goes.
+class PrivateTempFolder {
+ public:
+  // Null when the folder cannot be made.
+  static std::unique_ptr<PrivateTempFolder> Create();
+  ~PrivateTempFolder();
+  PrivateTempFolder(const PrivateTempFolder&) = delete;
+  PrivateTempFolder& operator=(const PrivateTempFolder&) = delete;
+  // Absolute, with a trailing '/'.
+  const std::string& path() const { return path_; }
+
+ private:
+  explicit PrivateTempFolder(std::string path) : path_(std::move(path)) {}
+  std::string path_;
+};
 // The folder holding the running executable (no trailing separator).
 std::string ExecutableFolder();
 bool ChangeDirectory(const std::string& path);

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -225,6 +226,18 @@ std::string TempFolder() {
   }
   if (folder.back() != '/') folder += '/';
   return folder;
+}
+
+std::unique_ptr<PrivateTempFolder> PrivateTempFolder::Create() {
+  std::string pattern = TempFolder() + "vrt-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) return nullptr;
+  return std::unique_ptr<PrivateTempFolder>(new PrivateTempFolder(pattern + "/"));
+}
+
+PrivateTempFolder::~PrivateTempFolder() {
+  // Links inside are removed, never followed.
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
 }
 
 std::string ExecutableFolder() {

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,17 +15,9 @@
 namespace vrt {
 
 struct Engine;
-struct SubsystemOwners;
-class CommandTable;
 
-// --- For the host --------------------------------------------------------
-
-// vta, vt2, vt3, vtadir, addvtadir, arc.
-void AddResourcesCommands(CommandTable& table);
-std::unique_ptr<SubsystemOwners> MakeResourcesOwners();
-// At game start: builds the VTA index when archives are in use (once per
-// process), then indexes the VT2 archives when 00.vt2 exists.
-void OpenArchivesForGame(Engine& e);
+// (What the host calls, the commands and the game start, is in
+// resources/resources.h.)
 
 // --- VTA archives ----------------------------------------------------------
 
@@ -36,7 +27,8 @@ enum class ArchiveKind : uint8_t { Stored = 0, PackedBitmap = 1, Lzss = 2 };
 struct ArchiveEntryRef {
   std::string archivePath;  // native path of the archive file to open
   uint32_t position = 0;    // data position relative to the archive base (prefix bytes not added)
-  uint8_t kind = 0;         // compression kind as stored (0 stored, 1 packed bitmap, 2 LZSS; others read as 2)
+  uint8_t kind =
+      0;  // compression kind as stored (0 stored, 1 packed bitmap, 2 LZSS; others read as 2)
   uint32_t storedLength = 0;
   uint32_t unpackedLength = 0;
 };

@@ -17,16 +17,23 @@ void Scramble(std::string& bytes) {
   for (char& c : bytes) c = static_cast<char>(static_cast<unsigned char>(c) ^ kDatKey);
 }
 
+// A loose file, else the archived file extracted to a temporary copy
+// (csvTemporary), which goes when the file is closed. Only regular files: a
+// pipe or a device would block or never end.
 bool OpenForReading(Engine& e, std::string_view sjisName, CsvFile& f) {
-  // Archived files (extracted to a temporary copy, csvTemporary) are not
-  // looked up yet: a name that is no loose file cannot be opened. Only
-  // regular files: a pipe or a device would block or never end.
   auto path = e.files.Resolve(sjisName);
-  if (!path || !FileExists(*path)) return false;
-  f.in.open(*path, std::ios::binary);
+  if (path && FileExists(*path)) {
+    f.path = *path;
+  } else if (auto temp = ExtractToTempFile(e, sjisName)) {
+    f.temporary = std::move(*temp);
+    f.path = f.temporary.path();
+  } else {
+    return false;
+  }
+  f.in.open(f.path, std::ios::binary);
   if (!f.in.is_open()) return false;
-  f.path = *path;
   f.scrambled = e.script.csv.csvScrambled;
+  e.script.csv.csvTemporary = !f.temporary.path().empty();
   return true;
 }
 
@@ -125,8 +132,7 @@ bool CloseCsv(Engine& e) {
   if (std::unique_ptr<CsvFile>& f = Owners(e).csvFile) {
     if (f->out.IsOpen()) completed = f->out.Commit();
     f->in.close();
-    if (e.script.csv.csvTemporary) RemoveFile(f->path);
-    f.reset();
+    f.reset();  // a temporary copy is deleted with it
     e.files.Invalidate();
   }
   e.script.csv.csvName.clear();

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/file_names.h"
+#include "resources/archives.h"
 
 namespace vrt {
 
@@ -23,6 +24,7 @@ struct CsvFile {
   size_t cursor = 0;        // reading position in `chunk`
   bool scrambled = false;
   bool eof = false;         // a read went past the last byte (as the C runtime's feof)
+  TempFile temporary;       // the extracted copy of an archived file (csvTemporary)
   // Writing.
   AtomicFileWriter out;
 };

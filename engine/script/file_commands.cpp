@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "platform/encoding.h"
 #include "core/commands.h"
+#include "resources/archives.h"
 #include "script/command_rows.h"
 #include "script/csv_file.h"
 #include "script/script_owners.h"
@@ -35,14 +36,13 @@ std::string Truncated(std::string s, size_t max) {
   return s;
 }
 
-// fileexist %v, name: a loose file (archives are not searched yet). No
-// limits applied.
+// fileexist %v, name: a loose file or an archived one. No limits applied.
 void cmd_fileexist(Engine& e) {
   int v = NumVarArg(e, "エラー", "fileexistの第一引数は数字変数です。");
   ExpectComma(e);
   std::string name = EvalString(e);
   auto path = e.files.Resolve(name);
-  e.script.vars.numVars[v] = path && FileExists(*path) ? 1 : 0;
+  e.script.vars.numVars[v] = (path && FileExists(*path)) || ArchiveHolds(e, name) ? 1 : 0;
 }
 
 // labelexist %v, *label. No limits applied.
@@ -53,22 +53,33 @@ void cmd_labelexist(Engine& e) {
   e.script.vars.numVars[v] = FindLabel(e, label) >= 0 ? 1 : 0;
 }
 
-// readfile $s, name: a file that cannot be found leaves $s as it is.
+// Reads a whole file into string variable s (a file that cannot be read
+// leaves it as it is).
+void ReadFileInto(Engine& e, int s, const std::string& path) {
+  // The size is known before reading: a huge file is refused unread.
+  if (FileSize(path) > static_cast<long long>(kMaxReadFileBytes))
+    Fail(e, "エラー", "読み込もうとしているファイルが大きすぎます。");
+  std::string content;
+  if (!ReadWholeFile(path, content)) return;
+  if (content.size() > kMaxReadFileBytes)
+    Fail(e, "エラー", "読み込もうとしているファイルが大きすぎます。");
+  // String variables are C strings in the games' eyes: a NUL ends the text.
+  e.script.vars.strVars[s] = content.substr(0, content.find('\0'));
+}
+
+// readfile $s, name: a loose file, else an archived file extracted to a
+// temporary file (deleted again however the reading ends). A file that
+// cannot be found leaves $s as it is.
 void cmd_readfile(Engine& e) {
   int s = StrVarArg(e, "readfileの第一引数は文字変数です。");
   ExpectComma(e);
   std::string name = EvalString(e);
   auto path = e.files.Resolve(name);
-  if (!path || !FileExists(*path)) return;
-  // The size is known before reading: a huge file is refused unread.
-  if (FileSize(*path) > static_cast<long long>(kMaxReadFileBytes))
-    Fail(e, "エラー", "読み込もうとしているファイルが大きすぎます。");
-  std::string content;
-  if (!ReadWholeFile(*path, content)) return;
-  if (content.size() > kMaxReadFileBytes)
-    Fail(e, "エラー", "読み込もうとしているファイルが大きすぎます。");
-  // String variables are C strings in the games' eyes: a NUL ends the text.
-  e.script.vars.strVars[s] = content.substr(0, content.find('\0'));
+  if (path && FileExists(*path)) {
+    ReadFileInto(e, s, *path);
+  } else if (auto temp = ExtractToTempFile(e, name)) {
+    ReadFileInto(e, s, temp->path());
+  }
 }
 
 // filecreate name: an empty file (an existing one is emptied). A name that

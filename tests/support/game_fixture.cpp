@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -51,6 +52,16 @@ bool GameDir::Exists(const std::string& name) const { return fs::exists(fs::path
 
 std::string GameRun::Str(int n) const { return SjisToUtf8(engine->script.vars.strVars[n], BadBytes::Escape); }
 
+std::string GameRun::TempFiles() const {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(temp->path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  std::string joined;
+  for (const std::string& n : names) joined += (joined.empty() ? "" : " ") + n;
+  return joined;
+}
+
 GameRun RunGame(const GameDir& dir, const std::string& input, long long maxMs) {
   GameRun r;
   std::string inputPath;
@@ -65,7 +76,9 @@ GameRun RunGame(const GameDir& dir, const std::string& input, long long maxMs) {
   r.platform = MakeHeadlessPlatform(opt);
   fs::path previous = fs::current_path();
   fs::current_path(dir.path());
+  r.temp = os::PrivateTempFolder::Create();
   r.engine = std::make_unique<Engine>(*r.platform);
+  if (r.temp) r.engine->host.tempFolder = r.temp->path();
   try {
     CreateMainWindow(*r.engine);
     RunEngine(*r.engine);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/engine.h"
+#include "platform/os.h"
 #include "platform/platform.h"
 
 namespace vrt::test {
@@ -32,6 +33,9 @@ class GameDir {
 
 // The outcome of an in-process run.
 struct GameRun {
+  // The engine's private temporary folder, as the program makes one; it
+  // outlives the engine and is removed with the run.
+  std::unique_ptr<os::PrivateTempFolder> temp;
   std::unique_ptr<Platform> platform;
   std::unique_ptr<Engine> engine;
   int exitCode = 0;
@@ -46,6 +50,8 @@ struct GameRun {
     return errorBox ? caption + "|" + text.substr(0, text.find('\n')) : "no error";
   }
   std::string Str(int n) const;  // UTF-8 of string variable n
+  // The names left in the temporary folder, sorted, separated by blanks.
+  std::string TempFiles() const;
 };
 
 // Runs the game in `dir` with the headless platform until it ends (end

@@ -63,4 +63,20 @@ TEST(Boundary, CoreIsTheFloorAndHostTheRoof) {
   EXPECT_GT(files, 10);
 }
 
+// The one process-wide pointer to the running engine is for the exported
+// functions (which plug-ins call without an engine) and the host that sets
+// it; everything else is handed its Engine&.
+TEST(Boundary, OnlyTheExportsReachTheRunningEngine) {
+  const std::regex runningEngine(R"(#\s*include\s*"extension/running_engine\.h")");
+  int includes = 0;
+  ForEachEngineLine([&](const std::string& rel, int n, const std::string& code) {
+    if (!std::regex_search(code, runningEngine)) return;
+    ++includes;
+    EXPECT_TRUE(rel == "host/startup.cpp" || rel == "extension/exports.cpp" ||
+                rel == "extension/running_engine.cpp")
+        << rel << ":" << n << ": only the exports and the host use the running engine";
+  });
+  EXPECT_GE(includes, 2);
+}
+
 }  // namespace

@@ -31,7 +31,10 @@ struct HostState {
   int debugLogOn = 0;
   bool debugKeyOn = false;
   bool cdFadeOff = false;  // config.txt "cdfadeoff"
-  std::string tempFolder;  // absolute, with a trailing separator
+  // The engine's private temporary folder (made at start, removed with its
+  // files at the end): absolute, with a trailing separator; empty when none
+  // could be made.
+  std::string tempFolder;
 
   // The C runtime's generator: seed * 214013 + 2531011, bits 16..30.
   uint32_t randSeed = 1;

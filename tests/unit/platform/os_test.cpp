@@ -108,6 +108,42 @@ TEST(FolderTest, TempFolderIsAbsoluteWithTrailingSlash) {
   }
 }
 
+// The engine's own folder: private to the user, unique, and removed with
+// everything in it, links not followed.
+TEST(FolderTest, PrivateTempFolderIsOwnUniqueAndRemovedWhole) {
+  TempDir base;
+  TempDir outside;
+  std::ofstream(outside.path() / "keep.txt") << "keep";
+  ScopedEnv tmpdir("TMPDIR", base.path().string());
+  std::string path;
+  {
+    auto folder = PrivateTempFolder::Create();
+    auto other = PrivateTempFolder::Create();
+    ASSERT_TRUE(folder);
+    ASSERT_TRUE(other);
+    path = folder->path();
+    EXPECT_NE(path, other->path());
+    EXPECT_EQ(path.rfind(TempFolder(), 0), 0u) << path;
+    EXPECT_EQ(path.back(), '/');
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    std::ofstream(path + "a.txt") << "a";
+    fs::create_directory(path + "sub");
+    std::ofstream(path + "sub/b.txt") << "b";
+    fs::create_directory_symlink(outside.path(), path + "link");
+  }
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_TRUE(fs::exists(outside.path() / "keep.txt"));
+  EXPECT_TRUE(fs::is_empty(base.path()));
+}
+
+TEST(FolderTest, PrivateTempFolderIsNullWhereNoneCanBeMade) {
+  ScopedEnv tmpdir("TMPDIR", "/proc/self");  // exists, but no folder can be made in it
+  EXPECT_EQ(PrivateTempFolder::Create(), nullptr);
+}
+
 TEST(FolderTest, ChangeDirectoryAndCurrentDirectory) {
   TempDir dir;
   const std::string before = CurrentDirectory();

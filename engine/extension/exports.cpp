@@ -1,0 +1,81 @@
+// The exported functions of the archive reader.
+#include "extension/exports.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "core/engine.h"
+#include "core/errors.h"
+#include "extension/running_engine.h"
+#include "resources/archives.h"
+
+namespace vrt {
+namespace {
+
+// Runs an export's body on the running engine; an exception that ends a
+// run is kept for RethrowCallbackError and the export fails (0).
+template <typename Body>
+int Guarded(Body&& body) {
+  Engine* e = RunningEngine();
+  if (e == nullptr) return 0;
+  try {
+    return body(*e);
+  } catch (const ScriptError&) {
+    e->callbackError = std::current_exception();
+  } catch (const EngineExit&) {
+    e->callbackError = std::current_exception();
+  } catch (const PlatformStop&) {
+    e->callbackError = std::current_exception();
+  } catch (const std::bad_alloc&) {
+    e->callbackError = std::current_exception();
+  }
+  return 0;
+}
+
+// Writes an entry's answer into the plug-in's buffers; 0 when the path does
+// not fit.
+int Answer(const std::string& path, uint32_t position, uint32_t size, char* pathOut,
+           int* positionOut, int* sizeOut) {
+  if (path.size() + 1 > kExportPathBytes) return 0;
+  std::memcpy(pathOut, path.c_str(), path.size() + 1);
+  *positionOut = static_cast<int>(position);
+  *sizeOut = static_cast<int>(size);
+  return 1;
+}
+
+bool ArgumentsGiven(const char* name, const char* pathOut, const int* positionOut,
+                    const int* sizeOut) {
+  return name != nullptr && pathOut != nullptr && positionOut != nullptr && sizeOut != nullptr;
+}
+
+}  // namespace
+
+void RethrowCallbackError(Engine& e) {
+  if (!e.callbackError) return;
+  std::exception_ptr error = std::move(e.callbackError);
+  e.callbackError = nullptr;
+  std::rethrow_exception(error);
+}
+
+}  // namespace vrt
+
+extern "C" int VTAGetFile(const char* name, char* archivePath, int* position, int* size) {
+  if (!vrt::ArgumentsGiven(name, archivePath, position, size)) return 0;
+  return vrt::Guarded([&](vrt::Engine& e) {
+    auto entry = vrt::FindArchiveEntry(e, name);
+    if (!entry) return 0;
+    return vrt::Answer(entry->archivePath, entry->position, entry->unpackedLength, archivePath,
+                       position, size);
+  });
+}
+
+extern "C" int VT2GetFile(const char* name, char* archivePath, int* position, int* size) {
+  if (!vrt::ArgumentsGiven(name, archivePath, position, size)) return 0;
+  return vrt::Guarded([&](vrt::Engine& e) {
+    auto entry = vrt::FindVt2Entry(e, name);
+    if (!entry) return 0;
+    return vrt::Answer(entry->archivePath, entry->position, entry->size, archivePath, position,
+                       size);
+  });
+}
