@@ -26,6 +26,7 @@
 #include "graphics/image_files.h"
 #include "graphics/png_library.h"
 #include "platform/platform.h"
+#include "resources/archives.h"
 
 namespace vrt {
 namespace {
@@ -210,7 +211,7 @@ BENCHMARK(BM_JpegLibjpegDirect)->Unit(benchmark::kMillisecond);
 void BM_JpegEngineRoute(benchmark::State& state) {
   const std::string path = Files().Path("picture.jpg");
   for (auto _ : state) {
-    auto bytes = ReadFileRange(path, 0, UINT64_MAX);
+    auto bytes = ReadFileBytes(path, 0, UINT64_MAX);
     Surface s;
     if (!bytes || !DecodeJpeg(*bytes, s)) state.SkipWithError("decode failed");
     benchmark::DoNotOptimize(s.pixels.data());

@@ -4,6 +4,7 @@
 // subsystem's rows (graphics/graphics.h).
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "graphics/surface.h"
@@ -21,9 +22,16 @@ void BuildImage(Engine& e, SpriteImage& record, std::string_view tag);
 // with the extension rewritten.
 void LoadImageJpegMode(Engine& e, SpriteImage& record, std::string_view tag);
 
+enum class ImageFileResult : uint8_t {
+  Found,    // a file or entry of the name was read (or a placeholder made)
+  Missing,  // nowhere to be found, and quiet about it (jpeg mode, noloaderror)
+};
+
 // Loads the file part of a tag into `record` (its cell count and mode are
-// already set): loose file by extension, VT2, VTA, extractor libraries, the
-// missing-file rules. Leaves the record empty when nothing was loaded.
-void LoadImageFile(Engine& e, SpriteImage& record, std::string_view name);
+// already set): a loose file by its extension, else the VT2 archives, the
+// VTA archives, the extractor libraries, else the missing-file rules.
+// Leaves the record empty when nothing was loaded; reports what cannot be
+// read through the error box.
+ImageFileResult LoadImageFile(Engine& e, SpriteImage& record, std::string_view name);
 
 }  // namespace vrt

@@ -24,6 +24,9 @@ struct GraphicsState {
   int shadeX = 0, shadeY = 0;
   bool jpegMode = false;     // jpegmode
   bool noLoadError = false;  // noloaderror
+  // A missing picture becomes a 2 x 2 black one instead of an error (only
+  // while start-up loads its default cursor images).
+  bool placeholderImages = false;
   // Archived JPEG images decode from a temporary file once decoding from
   // memory has failed (for the rest of the run).
   bool jpegViaTempFile = false;
