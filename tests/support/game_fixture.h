@@ -2,6 +2,7 @@
 // platform, inspected after the run) or as the vrt program.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,6 +30,21 @@ class GameDir {
 
  private:
   std::string path_;
+};
+
+// Makes a game folder the working folder for the scope, as during a run:
+// for calls into an engine after its run (archive paths are relative).
+class InFolder {
+ public:
+  explicit InFolder(const std::string& path) : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+  }
+  ~InFolder() { std::filesystem::current_path(previous_); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  std::filesystem::path previous_;
 };
 
 // The outcome of an in-process run.

@@ -12,11 +12,13 @@
 // clang-format on
 
 #include "graphics/decoders.h"
+#include "support/picture_writer.h"
 
 namespace vrt {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using test::EncodeJpeg;
 
 // A test picture: smooth gradients with noise, `components` bytes a pixel
 // (RGB or grey), rows top-down.
@@ -32,34 +34,6 @@ Bytes TestPicture(int width, int height, int components, unsigned seed) {
     }
   }
   return px;
-}
-
-Bytes EncodeJpeg(const Bytes& px, int width, int height, int components, bool progressive) {
-  jpeg_compress_struct cinfo{};
-  jpeg_error_mgr err{};
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &out, &size);
-  cinfo.image_width = static_cast<JDIMENSION>(width);
-  cinfo.image_height = static_cast<JDIMENSION>(height);
-  cinfo.input_components = components;
-  cinfo.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 85, TRUE);
-  if (progressive) jpeg_simple_progression(&cinfo);
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row =
-        const_cast<uint8_t*>(px.data()) + size_t(cinfo.next_scanline) * width * components;
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  Bytes bytes(out, out + size);
-  jpeg_destroy_compress(&cinfo);
-  std::free(out);
-  return bytes;
 }
 
 // libjpeg-turbo's own decoding as RGB, rows top-down.

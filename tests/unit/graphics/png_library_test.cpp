@@ -20,53 +20,15 @@
 #include "graphics/graphics.h"
 #include "platform/platform.h"
 #include "support/game_fixture.h"
+#include "support/picture_writer.h"
 
 namespace vrt {
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
-
-struct PngSpec {
-  int width = 1, height = 1;
-  int colorType = PNG_COLOR_TYPE_RGB;
-  int bitDepth = 8;
-  bool interlaced = false;
-  Bytes rows{};  // the file's own sample layout, top row first
-  std::vector<png_color> palette{};
-  Bytes transparency{};  // tRNS of a palette picture
-};
-
-void AppendBytes(png_structp png, png_bytep data, size_t length) {
-  auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + length);
-}
-
-// A PNG written with libpng's own encoder.
-Bytes EncodePng(const PngSpec& s) {
-  Bytes out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_set_write_fn(png, &out, AppendBytes, nullptr);
-  png_set_IHDR(png, info, s.width, s.height, s.bitDepth, s.colorType,
-               s.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (!s.palette.empty())
-    png_set_PLTE(png, info, s.palette.data(), static_cast<int>(s.palette.size()));
-  if (!s.transparency.empty()) {
-    png_set_tRNS(png, info, s.transparency.data(), static_cast<int>(s.transparency.size()),
-                 nullptr);
-  }
-  png_write_info(png, info);
-  const size_t rowBytes = png_get_rowbytes(png, info);
-  std::vector<png_bytep> rows;
-  for (int y = 0; y < s.height; ++y)
-    rows.push_back(const_cast<uint8_t*>(s.rows.data()) + rowBytes * y);
-  png_write_image(png, rows.data());
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return out;
-}
+using test::EncodePng;
+using test::PngSpec;
 
 // libpng's own decoding (its simplified reader), rows top-down.
 Bytes LibraryDecode(const Bytes& file, png_uint_32 format) {

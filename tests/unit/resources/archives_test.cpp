@@ -25,21 +25,6 @@ namespace vrt::test {
 namespace fs = std::filesystem;
 namespace {
 
-// Makes a game folder the working folder for the scope, as during a run:
-// for calls into an engine after its run (archive paths are relative).
-class InFolder {
- public:
-  explicit InFolder(const std::string& path) : previous_(fs::current_path()) {
-    fs::current_path(path);
-  }
-  ~InFolder() { fs::current_path(previous_); }
-  InFolder(const InFolder&) = delete;
-  InFolder& operator=(const InFolder&) = delete;
-
- private:
-  fs::path previous_;
-};
-
 // A game folder to put archives in; Play runs the game with `define`
 // (archives in use by default) and `body`. Variables set in the definition
 // section must be global ones (200 and up): the game start clears the
