@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "graphics/surface.h"
+#include "core/surface.h"
 #include "platform/fonts.h"
 
 namespace vrt {

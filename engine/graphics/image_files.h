@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/surface.h"
+#include "core/surface.h"
 
 namespace vrt {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "graphics/surface.h"
+#include "core/surface.h"
 
 namespace vrt {
 

@@ -28,7 +28,7 @@
 #include <string>
 #include <string_view>
 
-#include "graphics/surface.h"
+#include "core/surface.h"
 
 namespace vrt {
 

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "graphics/surface.h"
+#include "core/surface.h"
 
 namespace vrt {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "graphics/surface.h"
+#include "core/surface.h"
 
 namespace vrt {
 

@@ -7,7 +7,7 @@
 #include "core/commands.h"
 #include "core/engine.h"
 #include "core/errors.h"
-#include "graphics/surface.h"
+#include "core/surface.h"
 #include "script/readers.h"
 
 namespace vrt {

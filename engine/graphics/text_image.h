@@ -4,7 +4,7 @@
 #pragma once
 
 #include "graphics/image_tag.h"
-#include "graphics/surface.h"
+#include "core/surface.h"
 
 namespace vrt {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "graphics/surface.h"
+#include "core/surface.h"
 #include "platform/encoding.h"
 #include "support/game_fixture.h"
 

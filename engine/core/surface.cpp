@@ -1,4 +1,4 @@
-#include "graphics/surface.h"
+#include "core/surface.h"
 
 namespace vrt {
 
