@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 namespace vrt {
 
@@ -16,5 +17,17 @@ std::unique_ptr<SubsystemOwners> MakeGraphicsOwners();
 
 // At start (once per process): binds the optional PNG library.
 void BindGraphicsLibraries(Engine& e);
+
+// At each engine cycle, once the screen size is known: the screen-sized
+// pictures (composition and background) made black, the standing-image
+// order emptied.
+void StartGraphicsCycle(Engine& e);
+// At each game start: every sprite, rotating sprite and standing image
+// cleared, the hidden ranges back to none, the background black and named
+// "black", nothing dirty.
+void ResetGraphicsSession(Engine& e);
+
+// The "bg", "stand", "sprite" and "sprite2" lines of the state dump.
+void DumpGraphicsState(const Engine& e, std::string& out);
 
 }  // namespace vrt

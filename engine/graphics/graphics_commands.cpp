@@ -7,6 +7,7 @@
 #include "graphics/graphics.h"
 #include "graphics/graphics_owners.h"
 #include "graphics/image_plugins.h"
+#include "graphics/scene.h"
 #include "graphics/tag_commands.h"
 #include "script/readers.h"
 
@@ -37,6 +38,7 @@ constexpr CommandRow kImageLoadRows[] = {
 void AddGraphicsCommands(CommandTable& table) {
   table.Add(kImageLoadRows);
   AddImageTagCommands(table);
+  AddSpriteCommands(table);
 }
 
 std::unique_ptr<SubsystemOwners> MakeGraphicsOwners() { return std::make_unique<GraphicsOwners>(); }

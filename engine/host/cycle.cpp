@@ -64,6 +64,7 @@ void RunCycle(Engine& e) {
     CentredClient(e, left, top);
     e.platform.MoveMainWindow(left, top, e.host.screenWidth, e.host.screenHeight);
   }
+  StartGraphicsCycle(e);
   ClearLocalVariables(e);
   e.host.stopRequest = 0;
   BuildLabelTable(e);
@@ -95,6 +96,7 @@ void ResetSession(Engine& e) {
   // in a loop would otherwise spend it on every turn (headless, the time
   // limit counts statements, so such a run would take that much longer).
   if (e.host.windowShown && !e.host.screenBlack) PresentBlack(e);
+  ResetGraphicsSession(e);
   ResetScriptSession(e);
   GotoLabel(e, "start");
 }

@@ -1,6 +1,7 @@
 // The engine state as text, for the automation interface: every subsystem's
 // lines, in the order of the subsystems.
 #include "core/engine.h"
+#include "graphics/graphics.h"
 #include "host/host.h"
 #include "resources/resources.h"
 #include "script/script.h"
@@ -10,6 +11,8 @@ namespace vrt {
 std::string StateDump(Engine& e) {
   std::string out;
   DumpScriptState(e, out);
+  DumpGraphicsState(e, out);
+  // Lines beyond the documented ones come last.
   DumpResourcesState(e, out);
   return out;
 }

@@ -1,9 +1,14 @@
-// The graphics subsystem's part of the engine state (so far: the settings
-// that image loading and the image tag builder read). Plain data only.
+// The graphics subsystem's part of the engine state: the settings that
+// image loading and the image tag builder read, and the scene (background,
+// sprites, standing images, rotating sprites, the scene settings, the dirty
+// rectangle and the composition picture). Plain data only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "core/surface.h"
 
 namespace vrt {
 
@@ -15,6 +20,52 @@ struct StringImageFont {
   int width = 0, height = 0;
   int stepX = 0, stepY = 0;  // advances: width + pitch x, height + pitch y
   int bold = 0, shadow = 0;
+};
+
+inline constexpr int kSpriteCount = 1000;
+inline constexpr int kRotatingSpriteCount = 256;
+
+struct Sprite {
+  std::string tag;  // the image tag; empty when not loaded ("*n": layer n draws it)
+  int32_t visible = 0;
+  int32_t x = 0, y = 0;
+  SpriteImage image;
+};
+
+struct RotatingSprite {
+  int32_t cx = 0, cy = 0;  // screen position of the image centre
+  int32_t xScale = 0, yScale = 0;  // percent
+  int32_t rotation = 0;            // degrees
+  std::string tag;
+  int32_t visible = 0;
+  int32_t op = 0;  // 0 normal, 1 add, 2 subtract
+  SpriteImage image;
+};
+
+// Standing-image slots: left, centre, right.
+struct StandingImage {
+  std::string tag;
+  int32_t x = 0, y = 0;
+  SpriteImage image;
+};
+
+// Inclusive screen coordinates; all four 0 is the empty rectangle.
+struct DirtyRect {
+  int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  bool Empty() const { return x1 == 0 && y1 == 0 && x2 == 0 && y2 == 0; }
+};
+
+struct SceneSettings {
+  int32_t humanZ = 499;     // sprites above it are drawn behind the standing images
+  std::string humanOrder;   // up to 11 bytes; letters L, C, R give the standing images' order
+  int32_t hiddenLow = 9999, hiddenHigh = -9999;  // sphide range
+  bool allSpritesHidden = false;
+  bool allRotatingHidden = false;
+  bool windowBack = false;
+  int32_t negative = 0;  // 0 off, 1 before monochrome, 2 after it
+  bool monochrome = false;
+  int32_t monoR = 0, monoG = 0, monoB = 0;
+  int32_t bgOffsetX = -1, bgOffsetY = 0;  // bgalia; x -1: none
 };
 
 struct GraphicsState {
@@ -32,6 +83,17 @@ struct GraphicsState {
   bool jpegViaTempFile = false;
   // spi registrations: library file name, '|', extension; lower-cased; <= 50.
   std::vector<std::string> imagePlugins;
+
+  // The scene.
+  std::string backgroundName;
+  SpriteImage background;
+  std::vector<Sprite> sprites = std::vector<Sprite>(kSpriteCount);
+  std::vector<RotatingSprite> rotating = std::vector<RotatingSprite>(kRotatingSpriteCount);
+  StandingImage standing[3];
+  SceneSettings scene;
+  DirtyRect dirty;
+  // The screen rebuilt from the layers (24-bit, screen size), made at start.
+  SpriteImage composition;
 };
 
 }  // namespace vrt

@@ -150,7 +150,7 @@ TEST_F(ImageRoutes, WhatCannotBeReadIsReported) {
 
 TEST_F(ImageRoutes, EveryKindOfVtaEntry) {
   dir.Write("arc.vta",
-            VtaArchive({Packed("lz.bmp", bmp), VtaItem{"sp.bmp", spb, 1}, Stored("raw.bmp", bmp),
+            VtaArchive({Packed("lz.bmp", bmp), VtaItem{"sp.bmp", spb, 1, {}, {}, {}}, Stored("raw.bmp", bmp),
                         Stored("in.jpg", JpegFile()), Stored("in.png", PngFile()),
                         Stored("in.gif", "GIF89a"), Stored("sub\\deep.bmp", "x")},
                        "\x01\x02"));

@@ -1,0 +1,25 @@
+// The scene: the sprite records, the standing images and the background,
+// and the one pending dirty rectangle. (What the host calls for them is in
+// graphics/graphics.h.)
+#pragma once
+
+namespace vrt {
+
+struct Engine;
+class CommandTable;
+
+// Widens the dirty rectangle to hold (x1, y1)-(x2, y2) (inclusive): an
+// empty rectangle is replaced, another becomes the union; the result is
+// then limited to the screen.
+void MarkDirty(Engine& e, int x1, int y1, int x2, int y2);
+void MarkScreenDirty(Engine& e);
+// A sprite's box (one pixel wider and taller than its cell), or the whole
+// screen for a layer sprite ("*n").
+void MarkSpriteDirty(Engine& e, int n);
+// A rotating sprite's box: the circle its scaled cell can turn in.
+void MarkSprite2Dirty(Engine& e, int n);
+
+// The sprite commands.
+void AddSpriteCommands(CommandTable& table);
+
+}  // namespace vrt
