@@ -19,6 +19,12 @@ void MarkSpriteDirty(Engine& e, int n);
 // A rotating sprite's box: the circle its scaled cell can turn in.
 void MarkSprite2Dirty(Engine& e, int n);
 
+// One step of the cell animations: every visible sprite with a tag and
+// every standing image (loaded or not, a tag is enough) whose current cell
+// is due moves on by its animation mode and is marked dirty. True when
+// anything changed; the caller then shows the dirty rectangle.
+bool AnimateSprites(Engine& e);
+
 // The sprite commands.
 void AddSpriteCommands(CommandTable& table);
 

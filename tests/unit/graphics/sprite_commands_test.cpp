@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/engine.h"
 #include "graphics/decoders.h"
@@ -193,6 +194,58 @@ TEST_F(SpriteGame, StateDumpListsTheScene) {
                       "sprite2 9 \"b.bmp\" 100 120 50 200 30 1 255 1\n"),
             std::string::npos)
       << dump;
+}
+
+// The cells a 3-cell sprite shows, tick after tick, 150 ms apart with 100 ms
+// a cell.
+class CellAnimation : public ReaderTest {
+ protected:
+  std::vector<int> Cells(int animMode, int ticks, std::vector<int32_t> durations = {}) {
+    e.host.screenWidth = 640;
+    e.host.screenHeight = 480;
+    Sprite& s = e.graphics.sprites[1];
+    s.tag = "a.bmp";
+    s.visible = 1;
+    EXPECT_TRUE(CreateSurface(s.image.surface, 30, 10, 24));
+    s.image.cellCount = 3;
+    s.image.cell = 0;
+    s.image.animStep = 1;
+    s.image.animMode = animMode;
+    s.image.cellDuration = durations.empty() ? 100 : kDurationList;
+    s.image.cellDurations = durations;
+    s.image.animClock = e.platform.NowMs();
+    std::vector<int> shown;
+    for (int i = 0; i < ticks; ++i) {
+      e.platform.SleepMs(150);
+      AnimateSprites(e);
+      shown.push_back(s.image.cell);
+    }
+    return shown;
+  }
+};
+
+TEST_F(CellAnimation, EachModeMovesOnAsItShould) {
+  EXPECT_EQ(Cells(0, 5), (std::vector<int>{1, 2, 0, 1, 2}));
+  EXPECT_EQ(Cells(1, 4), (std::vector<int>{1, 2, 2, 2}));
+  EXPECT_EQ(Cells(2, 7), (std::vector<int>{1, 2, 1, 0, 1, 2, 1}));
+  // Mode 3 leaves the cell beyond the last (the blit draws the last).
+  EXPECT_EQ(Cells(3, 3), (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(CellAnimation, DurationListsAndDirtyMarks) {
+  // Cell 0 lasts 100 ms, cell 1 200 ms, cell 2 100 ms: at 150 ms a tick,
+  // cell 1 needs two ticks.
+  EXPECT_EQ(Cells(0, 5, {100, 200, 100}), (std::vector<int>{1, 1, 2, 0, 1}));
+  e.graphics.dirty = DirtyRect{};
+  e.platform.SleepMs(1000);
+  EXPECT_TRUE(AnimateSprites(e));
+  EXPECT_FALSE(e.graphics.dirty.Empty());
+  // Hidden sprites do not move on.
+  e.graphics.sprites[1].visible = 0;
+  const int cell = e.graphics.sprites[1].image.cell;
+  e.platform.SleepMs(1000);
+  EXPECT_FALSE(AnimateSprites(e));
+  EXPECT_EQ(e.graphics.sprites[1].image.cell, cell);
 }
 
 class DirtyRectangle : public ReaderTest {};
