@@ -5,9 +5,12 @@ namespace vrt {
 bool CreateSurface(Surface& out, int width, int height, int bitsPerPixel) {
   out = Surface{};
   if (width <= 0 || height <= 0) return false;
+  if (bitsPerPixel <= 0 || bitsPerPixel > 32) return false;
+  // The pixel count first: it fits 64 bits whatever the size, the byte
+  // counts only once it is known to be small.
+  if (int64_t{width} * height > kMaxSurfaceBytes / 4) return false;
   const int64_t stride = SurfaceStride(bitsPerPixel, width);
-  if (stride * height > kMaxSurfaceBytes || int64_t{width} * height * 4 > kMaxSurfaceBytes)
-    return false;
+  if (stride * height > kMaxSurfaceBytes) return false;
   out.info.width = width;
   out.info.height = height;
   out.info.bitCount = static_cast<uint16_t>(bitsPerPixel);

@@ -53,8 +53,10 @@ uint64_t EntriesInFile(const BitmapInfoHeader& h) {
 // Whether a surface can be made for the header (the size limit included).
 bool Decodable(const BitmapInfoHeader& h) {
   if (!KnownDepth(h.bitCount) || h.width <= 0 || h.height <= 0) return false;
-  const int64_t bytes = SurfaceStride(h.bitCount, h.width) * h.height;
-  return bytes <= kMaxSurfaceBytes && int64_t{h.width} * h.height * 4 <= kMaxSurfaceBytes;
+  // The pixel count first: width x height fits 64 bits, the byte counts
+  // only once it is known to be small.
+  if (int64_t{h.width} * h.height > kMaxSurfaceBytes / 4) return false;
+  return SurfaceStride(h.bitCount, h.width) * h.height <= kMaxSurfaceBytes;
 }
 
 void PutLe(std::vector<uint8_t>& out, uint32_t value, int width) {

@@ -198,6 +198,9 @@ TEST(BmpRead, HeadersThatMakeNoSurfaceAreRefused) {
       {"top-down rows", 10, -10, 24},
       {"unknown depth", 10, 10, 7},
       {"no depth", 10, 10, 0},
+      // Sizes whose byte counts do not fit 64 bits.
+      {"largest width and height", INT32_MAX, INT32_MAX, 32},
+      {"largest width, two rows", INT32_MAX, 2, 24},
   };
   for (const Case& c : cases) {
     BmpSpec spec{.width = c.width, .height = c.height, .bits = c.bits, .pixels = Bytes(64, 1)};
@@ -211,6 +214,8 @@ TEST(BmpRead, HeadersThatMakeNoSurfaceAreRefused) {
   Surface s;
   EXPECT_FALSE(DecodeBmp({}, s));
   EXPECT_FALSE(DecodeBmp(Bytes{'B', 'M', 0, 0}, s));
+  EXPECT_FALSE(CreateSurface(s, INT32_MAX, INT32_MAX, 32));
+  EXPECT_FALSE(CreateSurface(s, 10, 10, 64));
 }
 
 TEST(BmpRead, LargestPictureWithinTheLimitIsMade) {
