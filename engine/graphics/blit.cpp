@@ -114,6 +114,15 @@ void PlainRows(const Reader& reader, const Surface& src, Surface& dest, const Ar
   }
   const Products& keep = kProducts[255 - look.alpha];
   const Products& take = kProducts[look.alpha];
+  if (!keyed && std::is_same_v<Reader, TrueColour>) {
+    // Every byte of the row blends the same way.
+    ForEachRow(src, dest, a, [&](uint8_t* d, const uint8_t* s) {
+      s += 3 * a.srcX;
+      for (int64_t i = 0; i < 3 * a.width; ++i)
+        d[i] = static_cast<uint8_t>(take[s[i]] + keep[d[i]]);
+    });
+    return;
+  }
   ForEachRow(src, dest, a, [&](uint8_t* d, const uint8_t* s) {
     for (int64_t i = 0; i < a.width; ++i, d += 3) {
       const int64_t x = a.srcX + i;
@@ -144,6 +153,12 @@ void AlphaRows(const Surface& src, Surface& dest, const Area& a, const Look& loo
           d[k] = AddClamped(byMask[d[k]], look.opaque ? c[k] : byAlpha[c[k]]);
       } else {
         const int e = look.opaque ? 255 - m : byAlpha[255 - m];
+        // Masks are mostly fully on or off: the formula then keeps d or gives s.
+        if (e == 0) continue;
+        if (e == 255) {
+          d[0] = c[0], d[1] = c[1], d[2] = c[2];
+          continue;
+        }
         const Products& take = kProducts[e];
         const Products& keep = kProducts[255 - e];
         for (int k = 0; k < 3; ++k) d[k] = static_cast<uint8_t>(take[c[k]] + keep[d[k]]);
@@ -235,7 +250,8 @@ struct SourceSample {
 template <class Reader>
 struct RotatedSource {
   const Reader& reader;
-  const Surface& src;
+  const uint8_t* top;  // the top row; rows lie bottom-up, `stride` bytes apart
+  int64_t stride = 0;
   int64_t cellX = 0, width = 0;
   int32_t mode = kTransCopy;
   bool keyed = false;
@@ -243,7 +259,7 @@ struct RotatedSource {
   int alpha = 255;  // 255 for opaque
 
   SourceSample At(int64_t px, int64_t py) const {
-    const uint8_t* row = src.Row(static_cast<int>(py));
+    const uint8_t* row = top - stride * py;
     const int64_t x = cellX + px;
     if (mode == kTransAlpha) {
       const int m = row[3 * (x + width)];
@@ -254,21 +270,23 @@ struct RotatedSource {
   }
 };
 
-void BlendPixel(uint8_t* d, const SourceSample& s, int op) {
+template <int kOp>
+void BlendPixel(uint8_t* d, const SourceSample& s) {
+  const uint8_t* c = s.colour;
+  if (kOp == kOpNormal && s.e == 255) {
+    d[0] = c[0], d[1] = c[1], d[2] = c[2];  // s x 255 / 255 + d x 0 / 255
+    return;
+  }
   const Products& take = kProducts[s.e];
+  const Products& keep = kProducts[255 - s.e];
   for (int k = 0; k < 3; ++k) {
-    const int part = take[s.colour[k]];
-    switch (op) {
-      case kOpAdd:
-        d[k] = AddClamped(d[k], part);
-        break;
-      case kOpSubtract:
-        d[k] = static_cast<uint8_t>(std::max(0, d[k] - part));
-        break;
-      default:
-        d[k] = static_cast<uint8_t>(part + kProducts[255 - s.e][d[k]]);
-        break;
-    }
+    const int part = take[c[k]];
+    if constexpr (kOp == kOpAdd)
+      d[k] = AddClamped(d[k], part);
+    else if constexpr (kOp == kOpSubtract)
+      d[k] = static_cast<uint8_t>(std::max(0, d[k] - part));
+    else
+      d[k] = static_cast<uint8_t>(part + keep[d[k]]);
   }
 }
 
@@ -276,9 +294,9 @@ struct Box {
   int64_t x1, y1, x2, y2;  // right and bottom exclusive
 };
 
-template <class Reader>
+template <int kOp, class Reader>
 void RotatedRows(const RotatedSource<Reader>& source, Surface& dest, const Box& box, int64_t startX,
-                 int64_t startY, const Steps& st, int64_t height, int op) {
+                 int64_t startY, const Steps& st, int64_t height) {
   const int64_t ux = ToFixed(st.ux), uy = ToFixed(st.uy);
   const int64_t vx = ToFixed(st.vx), vy = ToFixed(st.vy);
   const int64_t limitX = source.width << 16, limitY = height << 16;
@@ -292,7 +310,7 @@ void RotatedRows(const RotatedSource<Reader>& source, Surface& dest, const Box& 
       const int64_t px = sx >> 16, py = sy >> 16;
       // Neighbouring pixels often map to one source pixel when enlarging.
       if (px != lastX || py != lastY) sample = source.At(px, py), lastX = px, lastY = py;
-      if (sample.colour) BlendPixel(d, sample, op);
+      if (sample.colour) BlendPixel<kOp>(d, sample);
     }
   }
 }
@@ -307,7 +325,7 @@ void BlitRotatedWith(const Reader& reader, const SpriteImage& image, Depth depth
   if (w <= 0) return;
   const int64_t cellX = std::clamp(image.cell, 0, cells - 1) * cellWidth;
 
-  RotatedSource<Reader> source{reader, src, cellX, w};
+  RotatedSource<Reader> source{reader, src.Row(0), src.Stride(), cellX, w};
   source.mode = image.transMode;
   source.alpha = image.alpha == -1 ? 255 : std::clamp(image.alpha, 0, 255);
   source.keyed = true;
@@ -342,7 +360,14 @@ void BlitRotatedWith(const Reader& reader, const SpriteImage& image, Depth depth
   const double dx = static_cast<double>(box.x1 - cx), dy = static_cast<double>(box.y1 - cy);
   const int64_t startX = ToFixed(dx * st.ux + dy * st.vx + static_cast<double>(w / 2));
   const int64_t startY = ToFixed(dx * st.uy + dy * st.vy + static_cast<double>(h / 2));
-  RotatedRows(source, dest, box, startX, startY, st, h, op);
+  switch (op) {
+    case kOpAdd:
+      return RotatedRows<kOpAdd>(source, dest, box, startX, startY, st, h);
+    case kOpSubtract:
+      return RotatedRows<kOpSubtract>(source, dest, box, startX, startY, st, h);
+    default:  // normal, and any unknown operation
+      return RotatedRows<kOpNormal>(source, dest, box, startX, startY, st, h);
+  }
 }
 
 // ---- Colour effects ----
