@@ -180,6 +180,8 @@ TEST(BlitSpriteTest, KeyAndCopyModes) {
       {"right-up", kTransRightUp, 0, 'a', {".ab.", ".cd.", "...."}},
       // A cell beyond the last is drawn as the last.
       {"cell beyond", kTransCopy, 7, 'a', {".ef.", ".gh.", "...."}},
+      // A negative cell (scripts must not set one) draws the first.
+      {"negative cell", kTransCopy, -3, 'a', {".ab.", ".cd.", "...."}},
   };
   for (const KeyCase& c : cases) {
     SpriteImage image = Sprite(TwoCells(), c.mode, -1, 2, c.cell);
@@ -204,9 +206,7 @@ TEST(BlitSpriteTest, CellBeyondTheLastIsStoredBack) {
   Surface dest = Filled(2, 2, kBackground);
   BlitSprite(image, dest, nullptr, 0, 0, 2, 2);
   EXPECT_EQ(image.cell, 1);
-  image.cell = 1;
-  BlitSprite(image, dest, nullptr, 0, 0, 2, 2);
-  EXPECT_EQ(image.cell, 1);
+  ExpectGrid(dest, {"ef", "gh"}, "cell 5 of 2");
 }
 
 TEST(BlitSpriteTest, KeyedAndCopiedPixelsBlendByAlpha) {
