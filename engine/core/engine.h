@@ -10,6 +10,8 @@
 // reach the roof.
 #pragma once
 
+#include <cstdint>
+
 #include <exception>
 #include <fstream>
 #include <memory>
@@ -56,6 +58,11 @@ struct HostHooks {
   void (*windowProc)(Engine&, const Message&) = nullptr;
   // The `reset` command: restarts the game from *start.
   void (*resetSession)(Engine&) = nullptr;
+  // A layer sprite ("*n") in the composition: layer n's draw function, given
+  // the composition picture's pixels and the composed rectangle as left,
+  // top, right, bottom (right and bottom exclusive). Unset while no layer
+  // plug-in is loaded: layer sprites then draw nothing.
+  void (*drawLayer)(Engine&, int layer, uint8_t* pixels, int32_t* rect) = nullptr;
 };
 
 struct Engine : EngineState {

@@ -1,0 +1,201 @@
+// Rebuilding a rectangle of the screen from the layers, back to front:
+// background (unless an opaque layer covers the screen), the sprites behind
+// the standing images, the standing images, the sprites in front, the
+// rotating sprites and the colour effects (their order swapped with window
+// back on).
+#include "graphics/compose.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/engine.h"
+#include "graphics/blit.h"
+
+namespace vrt {
+namespace {
+
+bool InHiddenRange(const SceneSettings& s, int n) {
+  return n >= s.hiddenLow && n <= s.hiddenHigh;
+}
+
+bool IsLayer(const Sprite& s) {
+  return !s.tag.empty() && s.tag[0] == '*';
+}
+
+// Whether the sprite steps will draw sprite n.
+bool SpriteDrawn(const GraphicsState& g, int n) {
+  const Sprite& s = g.sprites[static_cast<size_t>(n)];
+  return !g.scene.allSpritesHidden && !s.tag.empty() && s.visible != 0 &&
+         !InHiddenRange(g.scene, n);
+}
+
+bool CoversScreen(const SpriteImage& image, int x, int y, int w, int h) {
+  return image.transMode == kTransCopy && x <= 0 && y <= 0 &&
+         int64_t{x} + image.VisibleCellWidth() >= w && int64_t{y} + image.surface.Height() >= h;
+}
+
+// The standing-image slots in drawing order (back first): the order
+// string's first three letters from the last to the first, or left,
+// centre, right. -1 for a letter that names no slot.
+int StandingOrder(const std::string& order, int out[3]) {
+  if (order.empty()) {
+    out[0] = 0, out[1] = 1, out[2] = 2;
+    return 3;
+  }
+  const int count = static_cast<int>(std::min<size_t>(order.size(), 3));
+  for (int i = 0; i < count; ++i) {
+    switch (order[static_cast<size_t>(count - 1 - i)]) {
+      case 'l':
+      case 'L':
+        out[i] = 0;
+        break;
+      case 'c':
+      case 'C':
+        out[i] = 1;
+        break;
+      case 'r':
+      case 'R':
+        out[i] = 2;
+        break;
+      default:
+        out[i] = -1;
+        break;
+    }
+  }
+  return count;
+}
+
+bool StandingDrawn(const GraphicsState& g) {
+  return !g.scene.allSpritesHidden;
+}
+
+bool BackgroundCovered(const Engine& e) {
+  const GraphicsState& g = e.graphics;
+  const int w = e.host.screenWidth, h = e.host.screenHeight;
+  for (int n = 0; n < kSpriteCount; ++n) {
+    const Sprite& s = g.sprites[static_cast<size_t>(n)];
+    if (!SpriteDrawn(g, n) || IsLayer(s)) continue;
+    if (s.image.alpha == 255 && CoversScreen(s.image, s.x, s.y, w, h)) return true;
+  }
+  if (!StandingDrawn(g)) return false;
+  int order[3];
+  const int count = StandingOrder(g.scene.humanOrder, order);
+  for (int i = 0; i < count; ++i) {
+    if (order[i] < 0) continue;
+    const StandingImage& s = g.standing[order[i]];
+    if (!s.image.Loaded()) continue;
+    if ((s.image.alpha == -1 || s.image.alpha == 255) && CoversScreen(s.image, s.x, s.y, w, h))
+      return true;
+  }
+  return false;
+}
+
+void CopyBackground(Engine& e, const PixelRect& r) {
+  GraphicsState& g = e.graphics;
+  Surface& dest = g.composition.surface;
+  const Surface& bg = g.background.surface;
+  const bool shifted = g.scene.bgOffsetX != -1;
+  const int offX = shifted ? g.scene.bgOffsetX : 0, offY = shifted ? g.scene.bgOffsetY : 0;
+  for (int y = r.y1; y <= r.y2; ++y) {
+    uint8_t* row = dest.Row(y) + 3 * r.x1;
+    const size_t bytes = 3 * static_cast<size_t>(r.x2 - r.x1 + 1);
+    if (shifted || bg.BitCount() != 24) std::memset(row, 0, bytes);
+    const int sy = y - offY;
+    if (!bg.loaded || bg.BitCount() != 24 || sy < 0 || sy >= bg.Height()) continue;
+    // The part of the row that the background holds.
+    const int x1 = std::max(r.x1, offX), x2 = std::min(r.x2, offX + bg.Width() - 1);
+    if (x1 > x2) continue;
+    std::memcpy(dest.Row(y) + 3 * x1, bg.Row(sy) + 3 * (x1 - offX),
+                3 * static_cast<size_t>(x2 - x1 + 1));
+  }
+}
+
+void DrawSprites(Engine& e, int from, int to, const PixelRect& r) {
+  GraphicsState& g = e.graphics;
+  if (g.scene.allSpritesHidden) return;
+  for (int n = from; n >= to; --n) {
+    if (!SpriteDrawn(g, n)) continue;
+    Sprite& s = g.sprites[static_cast<size_t>(n)];
+    if (IsLayer(s)) {
+      if (e.hooks.drawLayer != nullptr) {
+        int32_t rect[4] = {r.x1, r.y1, r.x2 + 1, r.y2 + 1};
+        e.hooks.drawLayer(e, std::atoi(s.tag.c_str() + 1), g.composition.surface.pixels.data(),
+                          rect);
+      }
+      continue;
+    }
+    BlitSprite(s.image, g.composition.surface, &r, s.x, s.y, e.host.screenWidth,
+               e.host.screenHeight);
+  }
+}
+
+void DrawStanding(Engine& e, const PixelRect& r) {
+  GraphicsState& g = e.graphics;
+  if (!StandingDrawn(g)) return;
+  int order[3];
+  const int count = StandingOrder(g.scene.humanOrder, order);
+  for (int i = 0; i < count; ++i) {
+    if (order[i] < 0) continue;
+    StandingImage& s = g.standing[order[i]];
+    if (!s.image.Loaded()) continue;
+    BlitSprite(s.image, g.composition.surface, &r, s.x, s.y, e.host.screenWidth,
+               e.host.screenHeight);
+  }
+}
+
+void DrawRotating(Engine& e) {
+  GraphicsState& g = e.graphics;
+  if (g.scene.allRotatingHidden) return;
+  for (int n = kRotatingSpriteCount - 1; n >= 0; --n) {
+    const RotatingSprite& s = g.rotating[static_cast<size_t>(n)];
+    if (s.tag.empty() || s.visible == 0 || !s.image.Loaded()) continue;
+    BlitRotated(s.image, g.composition.surface, s.cx, s.cy, s.xScale, s.yScale, s.rotation, s.op);
+  }
+}
+
+void DrawColourEffects(Engine& e, const PixelRect& r) {
+  const SceneSettings& s = e.graphics.scene;
+  if (s.negative == 0 && !s.monochrome) return;
+  ColourEffects effects;
+  effects.negative = s.negative;
+  effects.monochrome = s.monochrome;
+  effects.monoR = s.monoR;
+  effects.monoG = s.monoG;
+  effects.monoB = s.monoB;
+  ApplyColourEffects(e.graphics.composition.surface, r, effects);
+}
+
+}  // namespace
+
+void ComposeRect(Engine& e, const PixelRect* area) {
+  GraphicsState& g = e.graphics;
+  const int w = e.host.screenWidth, h = e.host.screenHeight;
+  if (g.composition.surface.Width() != w || g.composition.surface.Height() != h ||
+      g.composition.surface.BitCount() != 24) {
+    g.composition = SpriteImage{};
+    if (!CreateSurface(g.composition.surface, w, h, 24)) return;
+  }
+  PixelRect r = area != nullptr ? *area : PixelRect{0, 0, w - 1, h - 1};
+  r.x1 = std::max(r.x1, 0);
+  r.y1 = std::max(r.y1, 0);
+  r.x2 = std::min(r.x2, w - 1);
+  r.y2 = std::min(r.y2, h - 1);
+  if (r.x1 > r.x2 || r.y1 > r.y2) return;
+
+  if (!BackgroundCovered(e)) CopyBackground(e, r);
+  const int z = g.scene.humanZ;
+  DrawSprites(e, kSpriteCount - 1, z + 1, r);
+  DrawStanding(e, r);
+  if (g.scene.windowBack) {
+    DrawColourEffects(e, r);
+    DrawRotating(e);
+  }
+  DrawSprites(e, z, 0, r);
+  if (!g.scene.windowBack) {
+    DrawRotating(e);
+    DrawColourEffects(e, r);
+  }
+}
+
+}  // namespace vrt
