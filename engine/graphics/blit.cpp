@@ -295,18 +295,21 @@ struct Box {
 };
 
 template <int kOp, class Reader>
-void RotatedRows(const RotatedSource<Reader>& source, Surface& dest, const Box& box, int64_t startX,
-                 int64_t startY, const Steps& st, int64_t height) {
+void RotatedRows(const RotatedSource<Reader>& source, Surface& dest, const Box& box,
+                 const Box& clip, int64_t startX, int64_t startY, const Steps& st, int64_t height) {
   const int64_t ux = ToFixed(st.ux), uy = ToFixed(st.uy);
   const int64_t vx = ToFixed(st.vx), vy = ToFixed(st.vy);
   const int64_t limitX = source.width << 16, limitY = height << 16;
+  // The walk always starts at the box's corner, so that a clipped part maps
+  // to the same source pixels as the whole.
   for (int64_t y = box.y1; y < box.y2; ++y, startX += vx, startY += vy) {
+    if (y < clip.y1 || y >= clip.y2) continue;
     uint8_t* d = dest.Row(static_cast<int>(y)) + 3 * box.x1;
     int64_t sx = startX, sy = startY;
     int64_t lastX = -1, lastY = -1;
     SourceSample sample;
     for (int64_t x = box.x1; x < box.x2; ++x, d += 3, sx += ux, sy += uy) {
-      if (sx < 0 || sy < 0 || sx >= limitX || sy >= limitY) continue;
+      if (sx < 0 || sy < 0 || sx >= limitX || sy >= limitY || x < clip.x1 || x >= clip.x2) continue;
       const int64_t px = sx >> 16, py = sy >> 16;
       // Neighbouring pixels often map to one source pixel when enlarging.
       if (px != lastX || py != lastY) sample = source.At(px, py), lastX = px, lastY = py;
@@ -317,7 +320,8 @@ void RotatedRows(const RotatedSource<Reader>& source, Surface& dest, const Box& 
 
 template <class Reader>
 void BlitRotatedWith(const Reader& reader, const SpriteImage& image, Depth depth, Surface& dest,
-                     int cx, int cy, int xScale, int yScale, int rotation, int op) {
+                     int cx, int cy, int xScale, int yScale, int rotation, int op,
+                     const PixelRect* clipRect) {
   const Surface& src = image.surface;
   const int cells = std::max(1, image.cellCount);
   const int64_t cellWidth = src.Width() / cells;
@@ -355,6 +359,12 @@ void BlitRotatedWith(const Reader& reader, const SpriteImage& image, Depth depth
                 std::min<int64_t>(int64_t{cx} + radius, dest.Width()),
                 std::min<int64_t>(int64_t{cy} + radius, dest.Height())};
   if (box.x1 >= box.x2 || box.y1 >= box.y2) return;
+  const Box clip = clipRect == nullptr ? box
+                                       : Box{std::max<int64_t>(box.x1, clipRect->x1),
+                                             std::max<int64_t>(box.y1, clipRect->y1),
+                                             std::min<int64_t>(box.x2, int64_t{clipRect->x2} + 1),
+                                             std::min<int64_t>(box.y2, int64_t{clipRect->y2} + 1)};
+  if (clip.x1 >= clip.x2 || clip.y1 >= clip.y2) return;
 
   const Steps st = StepsOf(xScale, yScale, rotation);
   const double dx = static_cast<double>(box.x1 - cx), dy = static_cast<double>(box.y1 - cy);
@@ -362,11 +372,11 @@ void BlitRotatedWith(const Reader& reader, const SpriteImage& image, Depth depth
   const int64_t startY = ToFixed(dx * st.uy + dy * st.vy + static_cast<double>(h / 2));
   switch (op) {
     case kOpAdd:
-      return RotatedRows<kOpAdd>(source, dest, box, startX, startY, st, h);
+      return RotatedRows<kOpAdd>(source, dest, box, clip, startX, startY, st, h);
     case kOpSubtract:
-      return RotatedRows<kOpSubtract>(source, dest, box, startX, startY, st, h);
+      return RotatedRows<kOpSubtract>(source, dest, box, clip, startX, startY, st, h);
     default:  // normal, and any unknown operation
-      return RotatedRows<kOpNormal>(source, dest, box, startX, startY, st, h);
+      return RotatedRows<kOpNormal>(source, dest, box, clip, startX, startY, st, h);
   }
 }
 
@@ -413,16 +423,16 @@ void BlitSprite(SpriteImage& image, Surface& dest, const PixelRect* clip, int x,
 }
 
 void BlitRotated(const SpriteImage& image, Surface& dest, int cx, int cy, int xScale, int yScale,
-                 int rotation, int op) {
+                 int rotation, int op, const PixelRect* clip) {
   if (xScale <= 0 || yScale <= 0 || !image.Loaded() || !IsDestination(dest)) return;
   const Depth depth = DepthOf(image.surface);
   if (depth == Depth::kNone) return;
   if (depth == Depth::kPalette && image.transMode == kTransAlpha) return;
   if (depth == Depth::kPalette)
     BlitRotatedWith(Paletted{image.surface.palette.data()}, image, depth, dest, cx, cy, xScale,
-                    yScale, rotation, op);
+                    yScale, rotation, op, clip);
   else
-    BlitRotatedWith(TrueColour{}, image, depth, dest, cx, cy, xScale, yScale, rotation, op);
+    BlitRotatedWith(TrueColour{}, image, depth, dest, cx, cy, xScale, yScale, rotation, op, clip);
 }
 
 void ApplyColourEffects(Surface& dest, const PixelRect& rect, const ColourEffects& effects) {

@@ -50,9 +50,11 @@ enum BlendOp : int32_t { kOpNormal = 0, kOpAdd = 1, kOpSubtract = 2 };
 // subtracts (any other value blends normally). A scale of 0 or less draws
 // nothing. Alpha -1 counts as 255 and other values are clamped to 0..255; a
 // current cell beyond the last draws the last one (the record is not
-// changed).
+// changed). With `clip` (inclusive corners) only the pixels inside it are
+// drawn, each from the same source pixel as without it, so that composing
+// part of the screen never blends twice over pixels it leaves alone.
 void BlitRotated(const SpriteImage& image, Surface& dest, int cx, int cy, int xScale, int yScale,
-                 int rotation, int op);
+                 int rotation, int op, const PixelRect* clip = nullptr);
 
 // The colour effects over `rect` of `dest` (24-bit): negative mode 1 inverts
 // every byte first; monochrome turns each pixel into its grey g = (B + G +

@@ -144,13 +144,14 @@ void DrawStanding(Engine& e, const PixelRect& r) {
   }
 }
 
-void DrawRotating(Engine& e) {
+void DrawRotating(Engine& e, const PixelRect& r) {
   GraphicsState& g = e.graphics;
   if (g.scene.allRotatingHidden) return;
   for (int n = kRotatingSpriteCount - 1; n >= 0; --n) {
     const RotatingSprite& s = g.rotating[static_cast<size_t>(n)];
     if (s.tag.empty() || s.visible == 0 || !s.image.Loaded()) continue;
-    BlitRotated(s.image, g.composition.surface, s.cx, s.cy, s.xScale, s.yScale, s.rotation, s.op);
+    BlitRotated(s.image, g.composition.surface, s.cx, s.cy, s.xScale, s.yScale, s.rotation, s.op,
+                &r);
   }
 }
 
@@ -189,11 +190,11 @@ void ComposeRect(Engine& e, const PixelRect* area) {
   DrawStanding(e, r);
   if (g.scene.windowBack) {
     DrawColourEffects(e, r);
-    DrawRotating(e);
+    DrawRotating(e, r);
   }
   DrawSprites(e, z, 0, r);
   if (!g.scene.windowBack) {
-    DrawRotating(e);
+    DrawRotating(e, r);
     DrawColourEffects(e, r);
   }
 }

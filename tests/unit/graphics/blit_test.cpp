@@ -730,6 +730,24 @@ TEST(BlitRotatedTest, PalettePicturesAndCells) {
 
 // ---- Colour effects ----
 
+TEST(BlitRotatedTest, AClippedBlitDrawsOnlyInsideWithTheWholesPixels) {
+  std::mt19937 rng(7);
+  const SpriteImage image = Sprite(RandomPicture(rng, 23, 17, 24, 256), kTransCopy, 200);
+  const Surface base = RandomPicture(rng, 64, 48, 24, 256);
+  const PixelRect clip{20, 10, 37, 29};
+  for (int op : {kOpNormal, kOpAdd, kOpSubtract}) {
+    SCOPED_TRACE(op);
+    Surface whole = base, part = base;
+    BlitRotated(image, whole, 30, 22, 130, 80, 33, op);
+    BlitRotated(image, part, 30, 22, 130, 80, 33, op, &clip);
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const bool inside = x >= clip.x1 && x <= clip.x2 && y >= clip.y1 && y <= clip.y2;
+        ASSERT_EQ(PixelOf(part, x, y), PixelOf(inside ? whole : base, x, y)) << x << "," << y;
+      }
+  }
+}
+
 TEST(ColourEffectsTest, NegativeAndMonochromeInTheirOrder) {
   // Pixel (B, G, R) = (10, 100, 250); monochrome colour R 255, G 128, B 0.
   struct Case {
