@@ -10,20 +10,29 @@ constexpr size_t kWindowBytes = 256;
 constexpr size_t kMinMatch = 2;
 constexpr size_t kMaxMatch = 17;
 
+// Collects bits most significant first in an accumulator and stores whole
+// bytes; the last byte is padded with zero bits.
 class BitWriter {
  public:
-  void Put(uint32_t value, int count) {
-    for (int i = count - 1; i >= 0; --i) {
-      if (used_ % 8 == 0) bytes_.push_back(0);
-      if ((value >> i) & 1) bytes_.back() |= static_cast<uint8_t>(0x80 >> (used_ % 8));
-      ++used_;
+  explicit BitWriter(size_t expectedBytes) { bytes_.reserve(expectedBytes); }
+  void Put(uint32_t value, int count) {  // count <= 24
+    acc_ = acc_ << count | (value & ((1u << count) - 1));
+    pending_ += count;
+    while (pending_ >= 8) {
+      pending_ -= 8;
+      bytes_.push_back(static_cast<uint8_t>(acc_ >> pending_));
     }
   }
-  std::vector<uint8_t> Take() { return std::move(bytes_); }
+  std::vector<uint8_t> Take() {
+    if (pending_ > 0) bytes_.push_back(static_cast<uint8_t>(acc_ << (8 - pending_)));
+    pending_ = 0;
+    return std::move(bytes_);
+  }
 
  private:
   std::vector<uint8_t> bytes_;
-  size_t used_ = 0;
+  uint64_t acc_ = 0;
+  int pending_ = 0;
 };
 
 // The text the decoder's window sees: the preset spaces, then the output.
@@ -78,19 +87,19 @@ std::vector<uint8_t> LzssEncode(std::span<const uint8_t> plain) {
   std::copy(plain.begin(), plain.end(), text.begin() + kPresetSpaces);
   MatchFinder finder(text);
   for (size_t b = 0; b < kPresetSpaces; ++b) finder.Insert(b);
-  BitWriter bits;
+  BitWriter bits(plain.size() * 9 / 8 + 2);
   size_t at = kPresetSpaces;
   while (at < text.size()) {
     const MatchFinder::Match match = finder.Longest(at);
     size_t length = 1;
     if (match.length >= kMinMatch) {
       length = match.length;
-      bits.Put(0, 1);
-      bits.Put(static_cast<uint32_t>(match.from % kWindowBytes), 8);
-      bits.Put(static_cast<uint32_t>(length - kMinMatch), 4);
+      // 0, the window position, the length field.
+      bits.Put(static_cast<uint32_t>(match.from % kWindowBytes) << 4 |
+                   static_cast<uint32_t>(length - kMinMatch),
+               13);
     } else {
-      bits.Put(1, 1);
-      bits.Put(text[at], 8);
+      bits.Put(0x100u | text[at], 9);  // 1, the byte
     }
     for (size_t k = 0; k < length; ++k) finder.Insert(at + k);
     at += length;
