@@ -1,6 +1,8 @@
 #include "pack.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "graphics/decoders.h"
 #include "lzss_encode.h"
@@ -184,9 +186,13 @@ std::vector<UnpackedFile> UnpackVta(std::span<const uint8_t> archive, int prefix
         "not a VTA archive with " + std::to_string(prefixBytes) +
         " prefix bytes: the directory ends early or holds a name longer than 255 bytes (after " +
         std::to_string(entries.size()) + " entries)");
+  // Of entries with the same name the engine reads the first.
+  std::unordered_set<std::string> seen;
   std::vector<UnpackedFile> files;
-  for (const VtaEntry& entry : entries)
-    files.push_back(DecodeVtaEntry(archive, prefixBytes, entry));
+  for (const VtaEntry& entry : entries) {
+    if (seen.insert(ArchiveQueryName(entry.name)).second)
+      files.push_back(DecodeVtaEntry(archive, prefixBytes, entry));
+  }
   return files;
 }
 
@@ -197,8 +203,14 @@ std::vector<UnpackedFile> UnpackVt2(std::span<const uint8_t> archive) {
   if (end != Vt2End::Complete)
     throw PackError("not a VT2 archive: its directory is broken (after " +
                     std::to_string(entries.size()) + " entries)");
+  // Of entries with the same name (letter case aside) the engine reads the
+  // last.
+  std::unordered_map<std::string, size_t> last;
+  for (size_t i = 0; i < entries.size(); ++i) last[FoldAsciiCase(entries[i].name)] = i;
   std::vector<UnpackedFile> files;
-  for (const Vt2Entry& entry : entries) {
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Vt2Entry& entry = entries[i];
+    if (last[FoldAsciiCase(entry.name)] != i) continue;
     const auto bytes = EntryBytes(archive, entry.position, entry.size, entry.name);
     files.push_back({entry.name, Bytes(bytes.begin(), bytes.end()), 0});
   }

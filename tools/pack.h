@@ -72,11 +72,14 @@ struct UnpackedFile {
   Bytes bytes;
   uint64_t shortBy = 0;
 };
-// Every entry of a VTA archive in directory order. Refuses a damaged
-// directory, entries whose data lie beyond the file, and SPB entries that
-// do not decode.
+// Every entry of a VTA archive in directory order; of entries whose names
+// differ only in ASCII letter case or slashes, only the first, which the
+// engine reads. Refuses a damaged directory, entries whose data lie beyond
+// the file, and SPB entries that do not decode.
 std::vector<UnpackedFile> UnpackVta(std::span<const uint8_t> archive, int prefixBytes);
-// Every entry of a VT2 archive in directory order; the same refusals.
+// Every entry of a VT2 archive in directory order; of entries whose names
+// differ only in ASCII letter case only the last, which the engine reads.
+// The same refusals.
 std::vector<UnpackedFile> UnpackVt2(std::span<const uint8_t> archive);
 
 // The scrambling keys: compiled scripts vtcode.zat and vtcode.dat, and the

@@ -247,6 +247,25 @@ TEST(UnpackVta, RefusesDamagedArchivesAndReportsShortStreams) {
   EXPECT_EQ(files[0].shortBy, 6u);
 }
 
+// The entry the engine reads of two with the same name: the first in a VTA
+// archive, the last in a VT2 archive.
+TEST(Unpack, KeepsTheEntryTheEngineReadsOfTwoWithOneName) {
+  const std::vector<SourceFile> files = {
+      {"BG\\A.txt", Of("first")}, {"b.txt", Of("b")}, {"bg/a.TXT", Of("second")}};
+  std::vector<PackedEntry> entries;
+  for (const SourceFile& f : files) entries.push_back(PackEntry(f, PackMode::Store));
+  const auto vta = UnpackVta(VtaArchive(entries, 0), 0);
+  ASSERT_EQ(vta.size(), 2u);
+  EXPECT_EQ(vta[0].name, "BG\\A.txt");
+  EXPECT_EQ(vta[0].bytes, Of("first"));
+  const auto vt2 = UnpackVt2(
+      Vt2Archive({{"BG\\A.txt", Of("first")}, {"b.txt", Of("b")}, {"bg\\a.TXT", Of("second")}}));
+  ASSERT_EQ(vt2.size(), 2u);
+  EXPECT_EQ(vt2[0].name, "b.txt");
+  EXPECT_EQ(vt2[1].name, "bg\\a.TXT");
+  EXPECT_EQ(vt2[1].bytes, Of("second"));
+}
+
 // ------------------------------------------------------------ VT2 archives
 
 TEST(Vt2Archive, TheEnginesIndexFindsEveryEntryAndQuotesAreRefused) {
