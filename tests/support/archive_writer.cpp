@@ -1,6 +1,6 @@
 #include "support/archive_writer.h"
 
-#include <array>
+#include "lzss_encode.h"
 
 namespace vrt::test {
 
@@ -40,40 +40,9 @@ std::string LzssWriter::Finish() const {
 }
 
 std::string LzssEncode(const std::string& plain) {
-  // The decoder's window, followed as it will be during decoding.
-  std::array<uint8_t, 256> window;
-  window.fill(0x20);
-  for (size_t i = 239; i < 256; ++i) window[i] = 0;
-  uint8_t w = 239;
-  LzssWriter writer;
-  size_t i = 0;
-  while (i < plain.size()) {
-    const size_t most = std::min<size_t>(17, plain.size() - i);
-    size_t bestLength = 0;
-    int bestPosition = 0;
-    for (int p = 0; p < 256; ++p) {
-      size_t j = 0;
-      for (; j < most; ++j) {
-        // A byte this copy wrote already is read back from the output.
-        const uint8_t q = static_cast<uint8_t>(p + j);
-        const uint8_t k = static_cast<uint8_t>(q - w);
-        const uint8_t c = k < j ? static_cast<uint8_t>(plain[i + k]) : window[q];
-        if (c != static_cast<uint8_t>(plain[i + j])) break;
-      }
-      if (j > bestLength) {
-        bestLength = j;
-        bestPosition = p;
-      }
-    }
-    const size_t length = bestLength >= 2 ? bestLength : 1;
-    if (length == 1)
-      writer.Literal(static_cast<uint8_t>(plain[i]));
-    else
-      writer.Reference(static_cast<uint8_t>(bestPosition), static_cast<uint8_t>(length - 2));
-    for (size_t j = 0; j < length; ++j) window[w++] = static_cast<uint8_t>(plain[i + j]);
-    i += length;
-  }
-  return writer.Finish();
+  const auto* bytes = reinterpret_cast<const uint8_t*>(plain.data());
+  const std::vector<uint8_t> stream = tools::LzssEncode({bytes, plain.size()});
+  return std::string(stream.begin(), stream.end());
 }
 
 VtaItem Stored(const std::string& name, const std::string& contents) {

@@ -1,5 +1,5 @@
 // Writes the archive formats the engine reads, for tests and benchmarks:
-// VTA archives (with an LZSS encoder), VT2 archives and the plain layout.
+// VTA archives (LZSS through the author tool's encoder), VT2 archives and the plain layout.
 // Entries can carry lying fields, to build damaged archives.
 #pragma once
 
@@ -30,7 +30,7 @@ class LzssWriter {
   std::vector<bool> bits_;
 };
 
-// A stream that decodes to `plain` (greedy, longest matches in the window).
+// A stream that decodes to `plain` (the author tool's encoder).
 std::string LzssEncode(const std::string& plain);
 
 struct VtaItem {
