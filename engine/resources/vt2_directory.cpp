@@ -7,7 +7,7 @@ namespace vrt {
 Vt2End Vt2Index::AddArchive(ByteStream& in, uint8_t archive) {
   return ReadVt2Directory(in, [&](const Vt2Entry& entry) {
     if (!entry.Readable()) return;
-    records_.insert_or_assign(FoldAsciiCase(entry.name),
+    records_.insert_or_assign(ArchiveQueryName(entry.name),
                               Record{archive, static_cast<uint32_t>(entry.position), entry.size});
   });
 }

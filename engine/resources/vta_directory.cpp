@@ -35,7 +35,7 @@ uint8_t ArchiveIndex::Bucket(std::string_view name) {
 
 void ArchiveIndex::Add(const VtaEntry& entry, uint8_t archive) {
   Entry stored;
-  stored.name = FoldAsciiCase(entry.name);
+  stored.name = ArchiveQueryName(entry.name);
   stored.archive = archive;
   stored.kind = entry.kind;
   stored.position = static_cast<uint32_t>(entry.position);

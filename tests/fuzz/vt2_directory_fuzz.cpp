@@ -50,10 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!entries[i].Readable() || name.find('\0') != std::string::npos ||
         name.find('/') != std::string::npos)
       continue;
-    const std::string folded = vrt::FoldAsciiCase(name);
+    const std::string folded = vrt::ArchiveQueryName(name);
     size_t last = i;
     for (size_t j = i; j < entries.size(); ++j)
-      if (entries[j].Readable() && vrt::FoldAsciiCase(entries[j].name) == folded) last = j;
+      if (entries[j].Readable() && vrt::ArchiveQueryName(entries[j].name) == folded) last = j;
     auto hit = index.Find(name);
     Check(hit.has_value() && hit->archive == 7);
     Check(hit->position == entries[last].position && hit->size == entries[last].size);

@@ -68,11 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const VtaEntry& e : entries) {
     if (!e.Readable()) continue;
     ++readable;
-    const std::string folded = vrt::FoldAsciiCase(e.name);
+    const std::string folded = vrt::ArchiveQueryName(e.name);
     const vrt::ArchiveIndex::Entry* hit = index.Find(folded);
     Check(hit != nullptr && hit->name == folded && hit->archive == 4);
     for (const VtaEntry& first : entries) {
-      if (!first.Readable() || vrt::FoldAsciiCase(first.name) != folded) continue;
+      if (!first.Readable() || vrt::ArchiveQueryName(first.name) != folded) continue;
       Check(hit->position == first.position && hit->storedLength == first.storedLength &&
             hit->unpackedLength == first.unpackedLength && hit->kind == first.kind);
       break;

@@ -250,6 +250,22 @@ TEST(Vt2Index, ALaterEntryReplacesAnEarlierOne) {
   EXPECT_FALSE(index.Find("missing"));
 }
 
+// Scripts write either separator, and so do the tools that pack archives:
+// a name is found whichever one the entry and the query use.
+TEST(ArchiveNames, EitherSeparatorInEntriesAndQueries) {
+  ArchiveIndex vta;
+  Bytes vtaBytes(VtaArchive({Stored("bg/One.bmp", "1"), Stored("bg\\two.bmp", "2")}));
+  ASSERT_TRUE(vta.AddArchive(vtaBytes.in, 0, 0));
+  Vt2Index vt2;
+  Bytes vt2Bytes(Vt2Archive({{"bg/One.bmp", "1"}, {"bg\\two.bmp", "2"}}));
+  ASSERT_EQ(vt2.AddArchive(vt2Bytes.in, 0), Vt2End::Complete);
+  for (const char* query : {"bg/one.bmp", "BG\\one.bmp", "bg/TWO.bmp", "bg\\two.bmp"}) {
+    SCOPED_TRACE(query);
+    EXPECT_NE(vta.Find(ArchiveQueryName(query)), nullptr);
+    EXPECT_TRUE(vt2.Find(query));
+  }
+}
+
 TEST(Vt2Index, LooksUpOnlyTheFirst255BytesOfAName) {
   const std::string stored(255, 'q');
   Vt2Index index;
