@@ -6,6 +6,9 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   clang
+  # libFuzzer and the sanitizer runtimes of clang (only recommended by clang,
+  # and recommendations are not installed): the fuzz targets
+  libclang-rt-dev
   libsdl2-dev libimgui-dev libstb-dev
   libx11-dev
   libfreetype-dev libfontconfig-dev libharfbuzz-dev
