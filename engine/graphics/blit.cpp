@@ -300,16 +300,19 @@ void RotatedRows(const RotatedSource<Reader>& source, Surface& dest, const Box& 
   const int64_t ux = ToFixed(st.ux), uy = ToFixed(st.uy);
   const int64_t vx = ToFixed(st.vx), vy = ToFixed(st.vy);
   const int64_t limitX = source.width << 16, limitY = height << 16;
-  // The walk always starts at the box's corner, so that a clipped part maps
-  // to the same source pixels as the whole.
-  for (int64_t y = box.y1; y < box.y2; ++y, startX += vx, startY += vy) {
-    if (y < clip.y1 || y >= clip.y2) continue;
-    uint8_t* d = dest.Row(static_cast<int>(y)) + 3 * box.x1;
+  // The walk is counted from the box's corner, so that a clipped part maps
+  // to the same source pixels as the whole: k steps of the fixed-point walk
+  // are exactly k times the step.
+  const int64_t skipRows = clip.y1 - box.y1, skipColumns = clip.x1 - box.x1;
+  startX += skipRows * vx + skipColumns * ux;
+  startY += skipRows * vy + skipColumns * uy;
+  for (int64_t y = clip.y1; y < clip.y2; ++y, startX += vx, startY += vy) {
+    uint8_t* d = dest.Row(static_cast<int>(y)) + 3 * clip.x1;
     int64_t sx = startX, sy = startY;
     int64_t lastX = -1, lastY = -1;
     SourceSample sample;
-    for (int64_t x = box.x1; x < box.x2; ++x, d += 3, sx += ux, sy += uy) {
-      if (sx < 0 || sy < 0 || sx >= limitX || sy >= limitY || x < clip.x1 || x >= clip.x2) continue;
+    for (int64_t x = clip.x1; x < clip.x2; ++x, d += 3, sx += ux, sy += uy) {
+      if (sx < 0 || sy < 0 || sx >= limitX || sy >= limitY) continue;
       const int64_t px = sx >> 16, py = sy >> 16;
       // Neighbouring pixels often map to one source pixel when enlarging.
       if (px != lastX || py != lastY) sample = source.At(px, py), lastX = px, lastY = py;
