@@ -6,7 +6,9 @@
 #include <benchmark/benchmark.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +29,7 @@
 #include "graphics/png_library.h"
 #include "platform/platform.h"
 #include "resources/archives.h"
+#include "support/picture_writer.h"
 
 namespace vrt {
 namespace {
@@ -54,62 +57,32 @@ Surface TestPicture() {
   return s;
 }
 
-Bytes EncodeJpegFile(const Surface& s) {
-  jpeg_compress_struct cinfo{};
-  jpeg_error_mgr err{};
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &out, &size);
-  cinfo.image_width = kWidth;
-  cinfo.image_height = kHeight;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_EXT_BGR;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 90, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  for (int y = 0; y < kHeight; ++y) {
-    JSAMPROW row = const_cast<uint8_t*>(s.Row(y));
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  Bytes bytes(out, out + size);
-  jpeg_destroy_compress(&cinfo);
-  std::free(out);
-  return bytes;
-}
-
-void AppendPng(png_structp png, png_bytep data, size_t length) {
-  auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + length);
-}
-
-// The picture as a PNG, with an alpha channel of soft edges when asked.
-Bytes EncodePngFile(const Surface& s, bool alpha) {
-  Bytes out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_set_write_fn(png, &out, AppendPng, nullptr);
-  png_set_IHDR(png, info, kWidth, kHeight, 8, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_bgr(png);
-  png_write_info(png, info);
-  Bytes row(kWidth * 4);
-  for (int y = 0; y < kHeight; ++y) {
+// The picture's rows top-down as RGB (with an alpha channel of soft edges
+// when asked), as the library encoders take them.
+Bytes RgbRows(const Surface& s, bool alpha) {
+  const int channels = alpha ? 4 : 3;
+  Bytes rows(static_cast<size_t>(kWidth) * kHeight * channels);
+  for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
-      if (!alpha) {
-        std::memcpy(&row[3 * x], s.Row(y) + 3 * x, 3);
-        continue;
-      }
-      std::memcpy(&row[4 * x], s.Row(y) + 3 * x, 3);
-      row[4 * x + 3] = static_cast<uint8_t>(std::min(255, std::abs(x - kWidth / 2) + y / 4));
+      const uint8_t* p = s.Row(y) + 3 * x;
+      uint8_t* q = &rows[(static_cast<size_t>(y) * kWidth + x) * channels];
+      q[0] = p[2], q[1] = p[1], q[2] = p[0];
+      if (alpha) q[3] = static_cast<uint8_t>(std::min(255, std::abs(x - kWidth / 2) + y / 4));
     }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return out;
+  return rows;
+}
+
+Bytes EncodeJpegFile(const Surface& s) {
+  return test::EncodeJpeg(RgbRows(s, false), kWidth, kHeight, 3, false);
+}
+
+Bytes EncodePngFile(const Surface& s, bool alpha) {
+  test::PngSpec spec;
+  spec.width = kWidth;
+  spec.height = kHeight;
+  spec.colorType = alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB;
+  spec.rows = RgbRows(s, alpha);
+  return test::EncodePng(spec);
 }
 
 // A folder with the pictures, and an engine working there with the PNG
