@@ -92,6 +92,7 @@ struct Engine : EngineState {
   std::unique_ptr<SubsystemOwners> storageOwners;
   std::unique_ptr<SubsystemOwners> resourcesOwners;
   std::unique_ptr<SubsystemOwners> graphicsOwners;
+  std::unique_ptr<SubsystemOwners> textOwners;
 };
 
 }  // namespace vrt

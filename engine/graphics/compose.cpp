@@ -11,6 +11,7 @@
 
 #include "core/engine.h"
 #include "graphics/blit.h"
+#include "graphics/products.h"
 
 namespace vrt {
 namespace {
@@ -66,8 +67,8 @@ int StandingOrder(const std::string& order, int out[3]) {
   return count;
 }
 
-bool StandingDrawn(const GraphicsState& g) {
-  return !g.scene.allSpritesHidden;
+bool StandingDrawn(const Engine& e) {
+  return !e.graphics.scene.allSpritesHidden || e.text.noEraseMan != 0;
 }
 
 bool BackgroundCovered(const Engine& e) {
@@ -78,7 +79,7 @@ bool BackgroundCovered(const Engine& e) {
     if (!SpriteDrawn(g, n) || IsLayer(s)) continue;
     if (s.image.alpha == 255 && CoversScreen(s.image, s.x, s.y, w, h)) return true;
   }
-  if (!StandingDrawn(g)) return false;
+  if (!StandingDrawn(e)) return false;
   int order[3];
   const int count = StandingOrder(g.scene.humanOrder, order);
   for (int i = 0; i < count; ++i) {
@@ -132,7 +133,7 @@ void DrawSprites(Engine& e, int from, int to, const PixelRect& r) {
 
 void DrawStanding(Engine& e, const PixelRect& r) {
   GraphicsState& g = e.graphics;
-  if (!StandingDrawn(g)) return;
+  if (!StandingDrawn(e)) return;
   int order[3];
   const int count = StandingOrder(g.scene.humanOrder, order);
   for (int i = 0; i < count; ++i) {
@@ -167,6 +168,99 @@ void DrawColourEffects(Engine& e, const PixelRect& r) {
   ApplyColourEffects(e.graphics.composition.surface, r, effects);
 }
 
+// The bars of the bar displays: a filled box of width x value / maximum.
+void DrawBars(Engine& e, const PixelRect& r) {
+  Surface& dest = e.graphics.composition.surface;
+  for (const BarSlot& s : e.text.bars) {
+    if (s.x == -1 || s.maximum == 0) continue;
+    const int64_t width = int64_t{s.width} * s.value / s.maximum;
+    if (width <= 0) continue;
+    const int x1 = std::max<int64_t>(r.x1, s.x), x2 = std::min<int64_t>(r.x2, s.x + width - 1);
+    const int y1 = std::max(r.y1, s.y), y2 = std::min<int64_t>(r.y2, int64_t{s.y} + s.height - 1);
+    const uint8_t b = s.colour & 0xFF, g = (s.colour >> 8) & 0xFF, red = (s.colour >> 16) & 0xFF;
+    for (int y = y1; y <= y2; ++y) {
+      uint8_t* p = dest.Row(y) + 3 * static_cast<ptrdiff_t>(x1);
+      for (int x = x1; x <= x2; ++x, p += 3) {
+        p[0] = b;
+        p[1] = g;
+        p[2] = red;
+      }
+    }
+  }
+}
+
+bool TextWindowDrawn(const Engine& e) {
+  const TextState& t = e.text;
+  return t.windowShown != 0 && t.textModeAllowed != 0;
+}
+
+// The message window over the composed rectangle: its image or its colour
+// multiplied in, then the page's text blended by its coverage, with the
+// shadow the glyphs were drawn with.
+void DrawTextWindow(Engine& e, const PixelRect& r) {
+  TextState& t = e.text;
+  TextWindow& w = t.window;
+  Surface& dest = e.graphics.composition.surface;
+  const PixelRect area{std::max(r.x1, w.windowLeft), std::max(r.y1, w.windowTop),
+                       std::min(r.x2, w.windowRight), std::min(r.y2, w.windowBottom)};
+  if (area.x1 > area.x2 || area.y1 > area.y2) return;
+  if (w.windowColour == -1) {
+    if (w.windowImage.Loaded())
+      BlitSprite(w.windowImage, dest, &area, w.windowLeft, w.windowTop, e.host.screenWidth,
+                 e.host.screenHeight);
+  } else if ((w.windowColour & 0xFFFFFF) != 0xFFFFFF) {
+    const auto& mb = kProducts[w.windowColour & 0xFF];
+    const auto& mg = kProducts[(w.windowColour >> 8) & 0xFF];
+    const auto& mr = kProducts[(w.windowColour >> 16) & 0xFF];
+    for (int y = area.y1; y <= area.y2; ++y) {
+      uint8_t* p = dest.Row(y) + 3 * static_cast<ptrdiff_t>(area.x1);
+      for (int x = area.x1; x <= area.x2; ++x, p += 3) {
+        p[0] = mb[p[0]];
+        p[1] = mg[p[1]];
+        p[2] = mr[p[2]];
+      }
+    }
+  }
+  if (t.windowHiddenBySprite != 0 || !t.layer.loaded) return;
+  const Surface& layer = t.layer;
+  const int sw = layer.Width(), sh = layer.Height();
+  if (dest.Width() != sw || dest.Height() != sh) return;
+  const bool shadow = w.shadow != 0;
+  const GraphicsState& g = e.graphics;
+  // Text pixels lie in the window; their shadows may reach past it, but
+  // only inside the composed rectangle.
+  auto darken = [&](int x, int y, uint8_t a) {
+    if (x < r.x1 || x > r.x2 || y < r.y1 || y > r.y2) return;
+    uint8_t* p = dest.Row(y) + 3 * static_cast<ptrdiff_t>(x);
+    const auto& keep = kProducts[255 - a];
+    p[0] = keep[p[0]];
+    p[1] = keep[p[1]];
+    p[2] = keep[p[2]];
+  };
+  if (shadow && g.shadeSet) {
+    for (int y = area.y1; y <= area.y2; ++y) {
+      const uint8_t* alpha = t.alpha.data() + static_cast<size_t>(y) * sw;
+      for (int x = area.x1; x <= area.x2; ++x)
+        if (alpha[x] != 0) darken(x + g.shadeX, y + g.shadeY, alpha[x]);
+    }
+  }
+  for (int y = area.y1; y <= area.y2; ++y) {
+    const uint8_t* alpha = t.alpha.data() + static_cast<size_t>(y) * sw;
+    const uint8_t* colour = layer.Row(y);
+    uint8_t* p = dest.Row(y);
+    for (int x = area.x1; x <= area.x2; ++x) {
+      const uint8_t a = alpha[x];
+      if (a == 0) continue;
+      const auto& keep = kProducts[255 - a];
+      for (int c = 0; c < 3; ++c) {
+        const int v = keep[p[3 * x + c]] + colour[3 * x + c];
+        p[3 * x + c] = static_cast<uint8_t>(v > 255 ? 255 : v);
+      }
+      if (shadow && !g.shadeSet) darken(x + 1, y, a);
+    }
+  }
+}
+
 }  // namespace
 
 void ComposeRect(Engine& e, const PixelRect* area) {
@@ -191,12 +285,15 @@ void ComposeRect(Engine& e, const PixelRect* area) {
   if (g.scene.windowBack) {
     DrawColourEffects(e, r);
     DrawRotating(e, r);
+    if (TextWindowDrawn(e)) DrawTextWindow(e, r);
   }
   DrawSprites(e, z, 0, r);
   if (!g.scene.windowBack) {
     DrawRotating(e, r);
     DrawColourEffects(e, r);
   }
+  DrawBars(e, r);
+  if (!g.scene.windowBack && TextWindowDrawn(e)) DrawTextWindow(e, r);
 }
 
 }  // namespace vrt

@@ -71,7 +71,7 @@ void cmd_spfont(Engine& e) {
     ExpectComma(e);
     font.shadow = EvalNumber(e);
   } else {
-    const TextState& window = e.text;
+    const TextWindow& window = e.text.window;
     font.width = window.fontWidth;
     font.height = window.fontHeight;
     font.stepX = window.stepX;

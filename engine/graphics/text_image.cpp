@@ -30,7 +30,7 @@ struct TextLayout {
 
 TextLayout LayoutOf(const Engine& e, const TagTextImage& spec) {
   const StringImageFont& sp = e.graphics.stringFont;
-  const TextState& window = e.text;
+  const TextWindow& window = e.text.window;
   TextLayout layout;
   if (spec.sized) {
     layout.style.width = spec.width;
@@ -45,10 +45,10 @@ TextLayout LayoutOf(const Engine& e, const TagTextImage& spec) {
     layout.style.height = window.fontHeight;
     layout.advance = window.stepX;
   }
-  layout.style.face = sp.set ? sp.face : window.currentFace;
+  layout.style.face = sp.set ? sp.face : e.text.currentFace;
   layout.style.bold = (sp.set ? sp.bold : window.bold) != 0;
   layout.shadow = (sp.set ? sp.shadow : window.shadow) != 0;
-  layout.type = spec.typeGiven ? spec.type : window.mojiType;
+  layout.type = spec.typeGiven ? spec.type : e.text.mojiType;
   // A kind that does not exist draws as the usual smoothed text.
   if (layout.type < kGlyphSmoothed || layout.type > kGlyphLibrary) layout.type = kGlyphSmoothed;
   layout.text = spec.fromVariable ? e.script.vars.strVars[spec.variable] : spec.text;

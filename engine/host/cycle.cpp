@@ -4,6 +4,8 @@
 #include "core/file_names.h"
 #include "core/pump.h"
 #include "graphics/graphics.h"
+#include "graphics/screen.h"
+#include "text/text_window.h"
 #include "host/host.h"
 #include "host/interpreter.h"
 #include "resources/resources.h"
@@ -20,15 +22,6 @@ void CentredClient(Engine& e, int& left, int& top) {
   e.platform.DesktopSize(dw, dh);
   left = dw / 2 - e.host.screenWidth / 2;
   top = dh / 2 - e.host.screenHeight / 2;
-}
-
-void PresentBlack(Engine& e) {
-  Frame f;
-  f.width = e.host.screenWidth;
-  f.height = e.host.screenHeight;
-  f.pixels.assign(static_cast<size_t>(f.Stride()) * f.height, 0);
-  e.platform.Present(f);
-  e.host.screenBlack = true;
 }
 
 // config.txt: only "cdfadeoff" is recognised; a missing file is ignored.
@@ -72,7 +65,7 @@ void RunCycle(Engine& e) {
 
   e.platform.ShowMainWindow();
   e.host.windowShown = true;
-  PresentBlack(e);
+  ShowBlack(e);
   e.platform.SleepMs(500);
   e.platform.SetTimer(kTimerPeriodMs);
 
@@ -95,8 +88,9 @@ void ResetSession(Engine& e) {
   // frame takes as long as hundreds of statements, and a script that resets
   // in a loop would otherwise spend it on every turn (headless, the time
   // limit counts statements, so such a run would take that much longer).
-  if (e.host.windowShown && !e.host.screenBlack) PresentBlack(e);
+  if (e.host.windowShown && !e.host.screenBlack) ShowBlack(e);
   ResetGraphicsSession(e);
+  ResetTextSession(e);
   ResetScriptSession(e);
   GotoLabel(e, "start");
 }

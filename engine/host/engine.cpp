@@ -10,6 +10,7 @@
 #include "host/roof.h"
 #include "platform/encoding.h"
 #include "resources/resources.h"
+#include "text/text.h"
 #include "script/script.h"
 #include "storage/storage.h"
 #include "text/text.h"
@@ -38,9 +39,10 @@ Engine::Engine(Platform& p) : platform(p), commands(BuiltinCommands()) {
   storageOwners = MakeStorageOwners();
   resourcesOwners = MakeResourcesOwners();
   graphicsOwners = MakeGraphicsOwners();
+  textOwners = MakeTextOwners();
   input.closeQuestion = Utf8ToSjis("終了しますか？");
   input.closeTitle = Utf8ToSjis("終了確認");
-  text.defaultFace = text.requestedFace = text.currentFace = Utf8ToSjis("ＭＳ ゴシック");
+  InitTextState(*this);
   script.reader.token.reserve(kMaxTokenBytes + 1);
 }
 

@@ -10,6 +10,7 @@
 #include "script/readers.h"
 #include "script/script_files.h"
 #include "storage/name_log.h"
+#include "text/text_window.h"
 
 namespace vrt {
 namespace {
@@ -40,11 +41,6 @@ void RunTag(Engine& e) {
   CallPretext(e);
 }
 
-// The segment goes to the text display, which this build does not have yet.
-[[noreturn]] void ShowSegment(Engine& e, const std::string& /*segment*/) {
-  Fail(e, "エラー", "表示文を表示する機能がまだありません。");
-}
-
 void RunDisplayText(Engine& e, bool definePass) {
   ScriptState& s = e.script;
   if (!s.session.pretextDone && s.defs.pretextOn) {
@@ -59,8 +55,9 @@ void RunDisplayText(Engine& e, bool definePass) {
   }
   if (definePass) Fail(e, "定義ブロックエラー", "*defineブロックには、表示文はおけません。");
   s.session.pretextDone = false;
+  ClearPendingPage(e);
   std::string segment = PrepareDisplayLine(e);
-  ShowSegment(e, segment);
+  PrintText(e, segment);
 }
 
 void RunStatement(Engine& e, bool definePass) {

@@ -5,6 +5,7 @@
 #include "host/host.h"
 #include "resources/resources.h"
 #include "script/script.h"
+#include "text/text_window.h"
 
 namespace vrt {
 
@@ -12,6 +13,7 @@ std::string StateDump(Engine& e) {
   std::string out;
   DumpScriptState(e, out);
   DumpGraphicsState(e, out);
+  DumpTextState(e, out);
   // Lines beyond the documented ones come last.
   DumpResourcesState(e, out);
   return out;

@@ -36,8 +36,12 @@ void WindowProc(Engine& e, const Message& m) {
     case msg::kClose:
       OnClose(e);
       break;
+    case msg::kLButtonUp:
+      e.input.clicked = true;
+      break;
     case msg::kChar:
       e.input.lastParam = m.wParam;
+      if (m.wParam == 13 || m.wParam == 32) e.input.clicked = true;
       // 'd' opens the debug window, for games played from text files only.
       if (m.wParam == 'd' && e.script.program.fromTextFiles) OpenDebugWindow(e);
       break;

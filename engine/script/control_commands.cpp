@@ -16,6 +16,7 @@
 #include "script/call_stack.h"
 #include "script/readers.h"
 #include "script/script_files.h"
+#include "text/text_window.h"
 
 namespace vrt {
 namespace {
@@ -281,19 +282,12 @@ void cmd_loadgosub(Engine& e) {
   e.script.defs.loadgosubOn = true;
 }
 
-// texec / texec2 end the click wait that called the textgosub subroutine.
-// What they do to the text window (a line break after a wait that ended its
-// line; texec's immediate new page) is the text display's part, which this
-// build does not have yet; the wait state and texec2's deferred page clear
-// are kept here, where the text display will read them.
-void cmd_texec(Engine& e) { e.script.session.textWaitPending = false; }
+// texec / texec2 end the click wait that called the textgosub subroutine:
+// a line break after a click wait that ended its line; after a page wait a
+// new page now (texec) or before the next text (texec2).
+void cmd_texec(Engine& e) { FinishTextSubroutineWait(e, false); }
 
-void cmd_texec2(Engine& e) {
-  ScriptState& s = e.script;
-  if (!s.session.textWaitPending) return;
-  s.session.textWaitPending = false;
-  if (s.session.textWaitKind == 1) s.session.pageClearPending = true;
-}
+void cmd_texec2(Engine& e) { FinishTextSubroutineWait(e, true); }
 
 constexpr CommandRow kRows[] = {
     {"goto",         Avail::Both,       cmd_goto},

@@ -44,7 +44,7 @@ TEST_F(ProgramGame, AnExtractorCallsVTAGetFileBackInTheProgram) {
   EXPECT_EQ(p.exitCode, 0) << p.err;
   EXPECT_EQ(p.err, "");
   EXPECT_EQ(game.Read("s.txt"),
-            "pos 0.txt 8\n$0 \"via vta\"\n$1 \"from the library\"\nstack 0\nbg \"black\"\n"
+            "pos 0.txt 8\n$0 \"via vta\"\n$1 \"from the library\"\nstack 0\nbg \"black\"\nwindow 0 0 0 640 480\nfont \"ＭＳ ゴシック\" \"ＭＳ ゴシック\" 0\npen 0 0\npage \"\"\n"
             "vta 0 \"\" \"\"\narc \"pack.txt|ext.dll\"\n");
   EXPECT_TRUE(TmpEmpty());
 }
@@ -53,7 +53,7 @@ TEST_F(ProgramGame, AnExtractorCallsVT2GetFileBackInTheProgram) {
   game.Write("00.vt2", Vt2Archive({{"y.txt", "why"}}));
   Process p = Run("fileexist %0, \"vt2:y.txt\"\nfileexist %1, \"vt2:none.txt\"\nend\n", "");
   EXPECT_EQ(p.exitCode, 0) << p.err;
-  EXPECT_EQ(game.Read("s.txt"), "pos 0.txt 7\n%0 1\nstack 0\nbg \"black\"\nvt2\narc \"pack.txt|ext.dll\"\n");
+  EXPECT_EQ(game.Read("s.txt"), "pos 0.txt 7\n%0 1\nstack 0\nbg \"black\"\nwindow 0 0 0 640 480\nfont \"ＭＳ ゴシック\" \"ＭＳ ゴシック\" 0\npen 0 0\npage \"\"\nvt2\narc \"pack.txt|ext.dll\"\n");
 }
 
 // An error box while an extracted CSV file is open: the file and the

@@ -42,6 +42,7 @@ TEST(SpritesProgram, PicturesFromBothPackedKindsOfVtaEntries) {
             "pos 0.txt 9\n%1 4\n%2 5\n%3 3\n%4 7\n%5 3\nstack 0\nbg \"black\"\n"
             "sprite 1 \":l/3,100,0;bg/lz.bmp\" 5 6 1 0 -1\n"
             "sprite 2 \"SP.BMP\" 0 0 0 0 128\n"
+            "window 0 0 0 640 480\nfont \"ＭＳ ゴシック\" \"ＭＳ ゴシック\" 0\npen 0 0\npage \"\"\n"
             "vta 0 \"\" \"\"\n");
 }
 

@@ -24,7 +24,7 @@ TEST(VrtProgram, RunsAGameToItsEndAndDumpsState) {
   Process p = RunVrt({"--headless", "--shots", dir.path(), "--state-on-exit", "end.txt", dir.path()});
   EXPECT_EQ(p.exitCode, 0) << p.err;
   EXPECT_EQ(p.err, "");
-  EXPECT_EQ(dir.Read("end.txt"), "pos 0.txt 5\nstack 0\nbg \"black\"\n");
+  EXPECT_EQ(dir.Read("end.txt"), "pos 0.txt 5\nstack 0\nbg \"black\"\nwindow 0 0 0 640 480\nfont \"ＭＳ ゴシック\" \"ＭＳ ゴシック\" 0\npen 0 0\npage \"\"\n");
 }
 
 TEST(VrtProgram, AudioOutIsAWaveFileOfTheMix) {
@@ -47,7 +47,7 @@ TEST(VrtProgram, ErrorBoxOnStandardError) {
   EXPECT_EQ(p.err,
             "vrt: error box: 構文エラー\n"
             "不正な命令\"bogus\"です。\n\n0.txt line:5\n\n|*start\n|;a\n>bogus \n");
-  EXPECT_EQ(dir.Read("s.txt"), "pos 0.txt 5\nstack 0\nbg \"black\"\n");
+  EXPECT_EQ(dir.Read("s.txt"), "pos 0.txt 5\nstack 0\nbg \"black\"\nwindow 0 0 0 640 480\nfont \"ＭＳ ゴシック\" \"ＭＳ ゴシック\" 0\npen 0 0\npage \"\"\n");
 }
 
 TEST(VrtProgram, TimeLimit) {
@@ -98,7 +98,7 @@ TEST(VrtProgram, WithoutAGameFolderThePlayersOwnFolderIsUsed) {
   Process p = RunVrt({"--headless", "--shots", dir.path(), "--state-on-exit", "s.txt"}, {},
                      dir.path() + "/vrt");
   EXPECT_EQ(p.exitCode, 0) << p.err;
-  EXPECT_EQ(dir.Read("s.txt"), "pos 0.txt 4\nstack 0\nbg \"black\"\n");
+  EXPECT_EQ(dir.Read("s.txt"), "pos 0.txt 4\nstack 0\nbg \"black\"\nwindow 0 0 0 640 480\nfont \"ＭＳ ゴシック\" \"ＭＳ ゴシック\" 0\npen 0 0\npage \"\"\n");
 }
 
 TEST(VrtProgram, CommandLineErrors) {
@@ -113,7 +113,7 @@ TEST(VrtProgram, OpensARealWindowWithTheOffscreenDriver) {
   Process p = RunVrt({"--state-on-exit", "s.txt", "--shots", dir.path(), dir.path()},
                      {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}});
   EXPECT_EQ(p.exitCode, 0) << p.err;
-  EXPECT_EQ(dir.Read("s.txt"), "pos 0.txt 5\nstack 0\nbg \"black\"\n");
+  EXPECT_EQ(dir.Read("s.txt"), "pos 0.txt 5\nstack 0\nbg \"black\"\nwindow 0 0 0 320 240\nfont \"ＭＳ ゴシック\" \"ＭＳ ゴシック\" 0\npen 0 0\npage \"\"\n");
 }
 
 // The time limit ends a run whose error box is open in a window: the run
@@ -126,7 +126,7 @@ TEST(VrtProgram, TimeLimitDuringTheErrorBoxStillWritesTheState) {
   EXPECT_EQ(p.exitCode, 3) << p.err;
   EXPECT_NE(p.err.find("vrt: error box: "), std::string::npos) << p.err;
   EXPECT_NE(p.err.find("vrt: time limit reached"), std::string::npos) << p.err;
-  EXPECT_EQ(dir.Read("s.txt"), "pos 0.txt 5\n%1 7\nstack 0\nbg \"black\"\n");
+  EXPECT_EQ(dir.Read("s.txt"), "pos 0.txt 5\n%1 7\nstack 0\nbg \"black\"\nwindow 0 0 0 640 480\nfont \"ＭＳ ゴシック\" \"ＭＳ ゴシック\" 0\npen 0 0\npage \"\"\n");
 }
 
 }  // namespace

@@ -43,11 +43,11 @@ struct Fixture {
 };
 
 void Configure(vrt::Engine& e, uint8_t bits) {
-  e.text.shadow = bits & 1;
+  e.text.window.shadow = bits & 1;
   e.graphics.shadeSet = (bits & 2) != 0;
   e.graphics.shadeX = (bits & 4) ? -2 : 3;
   e.graphics.shadeY = (bits & 4) ? 1 : -1;
-  e.text.bold = (bits >> 3) & 1;
+  e.text.window.bold = (bits >> 3) & 1;
   e.text.mojiType = (bits >> 4) & 3;
   e.graphics.stringFont = vrt::StringImageFont{};
   if (bits & 0x40) e.graphics.stringFont = {true, "IPAMincho", 14, 16, 15, 18, 1, 1};
@@ -55,7 +55,7 @@ void Configure(vrt::Engine& e, uint8_t bits) {
 }
 
 bool SmallText(const vrt::Engine& e, const vrt::TagTextImage& t) {
-  const int w = t.sized ? t.width : e.text.fontWidth, h = t.sized ? t.height : e.text.fontHeight;
+  const int w = t.sized ? t.width : e.text.window.fontWidth, h = t.sized ? t.height : e.text.window.fontHeight;
   return std::abs(w) <= kMaxGlyphPixels && std::abs(h) <= kMaxGlyphPixels &&
          std::abs(t.pitch) <= 4 * kMaxGlyphPixels;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/surface.h"
+#include "platform/platform.h"
 
 namespace vrt {
 
@@ -94,6 +95,9 @@ struct GraphicsState {
   DirtyRect dirty;
   // The screen rebuilt from the layers (24-bit, screen size), made at start.
   SpriteImage composition;
+  // What the window shows (a copy of the composition picture, changed only
+  // by the display operations).
+  Frame screen;
 };
 
 }  // namespace vrt

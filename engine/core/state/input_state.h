@@ -13,6 +13,9 @@ struct InputState {
   std::string closeQuestion;  // Shift-JIS; set at engine construction
   std::string closeTitle;
   bool quitRequested = false;
+  // A click (left button released, Return or Space typed) not yet taken
+  // by a wait.
+  bool clicked = false;
 };
 
 }  // namespace vrt

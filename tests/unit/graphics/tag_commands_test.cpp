@@ -46,7 +46,7 @@ TEST(SpFont, FaceWithSizesOrWithTheWindowsSettings) {
   auto faceOnly = RunScript(Game("mov $1, \"IPAGothic\"\nspfont $1\nend\n"));
   ASSERT_EQ(faceOnly.Error(), "no error");
   const StringImageFont& g = faceOnly.engine->graphics.stringFont;
-  const TextState& window = faceOnly.engine->text;
+  const TextWindow& window = faceOnly.engine->text.window;
   EXPECT_TRUE(g.set);
   EXPECT_EQ(g.face, "IPAGothic");
   EXPECT_EQ(g.width, window.fontWidth);

@@ -104,7 +104,7 @@ TEST_F(TextImageTest, SizeFromTheTagSpfontOrTheWindowWithShadowAndOutline) {
        0, false, 0, 0, false, 0, 84 * 2 * 11, 24, 11},
   };
   for (const Case& c : cases) {
-    e.text.shadow = c.shadow;
+    e.text.window.shadow = c.shadow;
     e.graphics.shadeSet = c.shade;
     e.graphics.shadeX = c.shadeX;
     e.graphics.shadeY = c.shadeY;
@@ -127,14 +127,14 @@ TEST_F(TextImageTest, SizeFromTheTagSpfontOrTheWindowWithShadowAndOutline) {
 }
 
 TEST_F(TextImageTest, TextFromAStringVariable) {
-  e.text.shadow = 0;
+  e.text.window.shadow = 0;
   e.script.vars.strVars[5] = Sj("あいうえお");
   const SpriteImage record = Build(":s/10,10,0;#ffffff$5");
   EXPECT_EQ(record.surface.Width(), 10 * 10 / 2 * 2);
 }
 
 TEST_F(TextImageTest, NoPictureWhenTheSizeIsNotPositive) {
-  e.text.shadow = 0;
+  e.text.window.shadow = 0;
   // A negative advance: 8 x (24 - 34) / 2 + 34 is below 1.
   for (const char* tag : {":s/24,0,0;#ffffffあ", ":s/24,24,-34;#ffffffあいうえ", ":s#ffffff",
                           ":s/-30,24,0;#ffffffあい"}) {
@@ -154,7 +154,7 @@ std::array<int, 4> GlyphLibraryPixel(const std::string& glyph, int x, int y, int
 }
 
 TEST_F(TextImageTest, GlyphLibraryFillsTheColourAndTheMasksBlueByte) {
-  e.text.shadow = 0;
+  e.text.window.shadow = 0;
   e.text.glyphLibrary = VRT_FONTLIB;
   // Glyphs 6 x 5 with an advance of 8. The space takes no place; the last
   // byte, paired with the end of the text, is not drawn.
@@ -180,7 +180,7 @@ TEST_F(TextImageTest, GlyphLibraryFillsTheColourAndTheMasksBlueByte) {
 TEST_F(TextImageTest, GlyphLibraryIsFoundByItsWindowsNameInAnyCase) {
   GameDir dir;
   std::filesystem::copy_file(VRT_FONTLIB, dir.path() + "/FontLib.so");
-  e.text.shadow = 0;
+  e.text.window.shadow = 0;
   e.text.glyphLibrary = dir.path() + "/fontlib.DLL";
   const SpriteImage record = Build(":s/2,1,0,3;#000000あ");
   ASSERT_TRUE(record.Loaded());
@@ -212,7 +212,7 @@ class DrawnTextImage : public TextImageTest {
     const int w = record.surface.Width() / 6, h = record.surface.Height();
     std::vector<GlyphCoverage> coverage(4);
     for (int n = 0; n < 4; ++n)
-      SmoothGlyph(e.fonts, {e.text.currentFace, 12, 14, e.text.bold != 0}, glyphs[n], scratch,
+      SmoothGlyph(e.fonts, {e.text.currentFace, 12, 14, e.text.window.bold != 0}, glyphs[n], scratch,
                   coverage[n]);
 
     auto draw = [&](Picture& p, int32_t colour) {
@@ -243,14 +243,14 @@ class DrawnTextImage : public TextImageTest {
 };
 
 TEST_F(DrawnTextImage, SmoothedWithTheDefaultShadow) {
-  e.text.shadow = 1;
-  e.text.bold = 1;
+  e.text.window.shadow = 1;
+  e.text.window.bold = 1;
   CheckSmoothed("right-neighbour shadow", {ShadowForm::RightNeighbour, 0, 0});
 }
 
 TEST_F(DrawnTextImage, SmoothedWithAShadeDistance) {
-  e.text.shadow = 1;
-  e.text.bold = 0;
+  e.text.window.shadow = 1;
+  e.text.window.bold = 0;
   e.graphics.shadeSet = true;
   e.graphics.shadeX = 2;
   e.graphics.shadeY = 1;
@@ -261,20 +261,20 @@ TEST_F(DrawnTextImage, SmoothedWithAShadeDistance) {
 }
 
 TEST_F(DrawnTextImage, SmoothedWithoutShadow) {
-  e.text.shadow = 0;
+  e.text.window.shadow = 0;
   CheckSmoothed("no shadow", {});
 }
 
 TEST_F(DrawnTextImage, PlainAndOutlinedGlyphsTakeTheColourWhereTheyAreDrawn) {
-  e.text.shadow = 0;
+  e.text.window.shadow = 0;
   for (int type : {1, 2}) {
     const std::string tag = ":s/16,16,2," + std::to_string(type) + ";#ffc000#2040ff漢字";
     const SpriteImage record = Build(tag);
     const int w = record.surface.Width() / 4, h = record.surface.Height();
     ASSERT_EQ(w, 4 * 18 / 2 + (type == 2 ? 2 : 0));
     PlainGlyph glyphs[2];
-    RasterizePlain(e.fonts, {e.text.currentFace, 16, 16, e.text.bold != 0}, Sj("漢"), glyphs[0]);
-    RasterizePlain(e.fonts, {e.text.currentFace, 16, 16, e.text.bold != 0}, Sj("字"), glyphs[1]);
+    RasterizePlain(e.fonts, {e.text.currentFace, 16, 16, e.text.window.bold != 0}, Sj("漢"), glyphs[0]);
+    RasterizePlain(e.fonts, {e.text.currentFace, 16, 16, e.text.window.bold != 0}, Sj("字"), glyphs[1]);
     auto paint = [&](Picture& p, int n, int x, int y, Bgr c) {
       const PlainGlyph& g = glyphs[n];
       for (int gy = 0; gy < g.height; ++gy)

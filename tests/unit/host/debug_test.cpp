@@ -126,7 +126,7 @@ TEST(StateDump, VariablesArraysAndStack) {
       "mov %7,-2:mov $4,\"か\\\":mov ?3[1][2],9\ngosub *s\n*s\nend\n");
   ASSERT_FALSE(r.errorBox) << r.text;
   EXPECT_EQ(StateDump(*r.engine),
-            "pos 0.txt 8\n%7 -2\n$4 \"か\\\\\"\n?3[1][2] 9\nstack 1\nbg \"black\"\n");
+            "pos 0.txt 8\n%7 -2\n$4 \"か\\\\\"\n?3[1][2] 9\nstack 1\nbg \"black\"\nwindow 0 0 0 640 480\nfont \"ＭＳ ゴシック\" \"ＭＳ ゴシック\" 0\npen 0 0\npage \"\"\n");
 }
 
 }  // namespace
