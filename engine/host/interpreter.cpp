@@ -10,6 +10,7 @@
 #include "script/readers.h"
 #include "script/script_files.h"
 #include "storage/name_log.h"
+#include "text/text_log.h"
 #include "text/text_window.h"
 
 namespace vrt {
@@ -32,13 +33,32 @@ void CallPretext(Engine& e) {
 void RunTag(Engine& e) {
   ScriptState& s = e.script;
   const char* t = s.program.scriptText.data();
+  ClearPendingPage(e);
   if (t[s.scriptPos + 1] == '[') ++s.scriptPos;
   int end = s.scriptPos + 1;
   // A two-byte character may have ']' as its second byte.
   while (t[end] != ']' && t[end] != '\0')
     end += (IsSjisLead(static_cast<unsigned char>(t[end])) && t[end + 1] != '\0') ? 2 : 1;
   s.session.tagString.assign(t + s.scriptPos + 1, t + end);
+  SetTag(e, s.session.tagString);
   CallPretext(e);
+}
+
+// A half-width line ('>' in English mode): the bytes up to the end of the
+// line or a wait, padded to whole two-byte cells.
+void RunHalfWidthLine(Engine& e, bool definePass) {
+  if (definePass) Fail(e, "定義ブロックエラー", "*defineブロックには、表示文はおけません。");
+  ScriptState& s = e.script;
+  const char* t = s.program.scriptText.data();
+  int pos = s.scriptPos + 1;
+  std::string line;
+  while (t[pos] != '\n' && t[pos] != '\r' && t[pos] != '\0' && t[pos] != '@' && t[pos] != '\\')
+    line += t[pos++];
+  if (line.size() % 2 != 0) line += ' ';
+  if (t[pos] == '@' || t[pos] == '\\') line += t[pos++];
+  s.scriptPos = pos;
+  ClearPendingPage(e);
+  PrintText(e, line);
 }
 
 void RunDisplayText(Engine& e, bool definePass) {
@@ -86,6 +106,10 @@ void RunStatement(Engine& e, bool definePass) {
   }
   if (c == '[' && s.defs.pretextOn) {
     RunTag(e);
+    return;
+  }
+  if ((c == '>' || c == '[') && e.text.englishMode != 0) {
+    RunHalfWidthLine(e, definePass);
     return;
   }
   bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';

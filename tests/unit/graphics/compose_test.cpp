@@ -177,5 +177,110 @@ TEST_F(Compose, WindowBackMovesTheColourEffectsBehindTheFrontSprites) {
   EXPECT_EQ(Composed(30, 10), kC);
 }
 
+
+// The message window in the composition: the colour multiplied in, the
+// page's text blended by its coverage with the shadow drawn from it, and
+// the window's place in the stack.
+class ComposeWindow : public Compose {
+ protected:
+  void SetUp() override {
+    Compose::SetUp();
+    TextState& t = e.text;
+    t.window.windowLeft = 8;
+    t.window.windowTop = 8;
+    t.window.windowRight = 40;
+    t.window.windowBottom = 30;
+    t.window.windowColour = 0x808080;
+    t.window.shadow = 0;
+    t.windowShown = 1;
+    ASSERT_TRUE(CreateSurface(t.layer, 64, 48, 24));
+    t.alpha.assign(64 * 48, 0);
+    e.graphics.background = Solid(64, 48, {200, 100, 50});
+  }
+  // Puts text of colour (b, g, r) with coverage a at (x, y) in the layer.
+  void PutText(int x, int y, Bgr colour, int a) {
+    uint8_t* p = e.text.layer.Row(y) + 3 * x;
+    for (int k = 0; k < 3; ++k) p[k] = Multiply(static_cast<uint8_t>(colour[k]), static_cast<uint8_t>(a));
+    e.text.alpha[static_cast<size_t>(y) * 64 + x] = static_cast<uint8_t>(a);
+  }
+};
+
+int M(int a, int b) {
+  return a * b / 255;
+}
+
+TEST_F(ComposeWindow, AColourWindowMultipliesTheRectangleAndWhiteLeavesItAlone) {
+  EXPECT_EQ(Composed(8, 8), (Bgr{M(200, 128), M(100, 128), M(50, 128)}));
+  EXPECT_EQ(Composed(40, 30), (Bgr{M(200, 128), M(100, 128), M(50, 128)}));
+  EXPECT_EQ(Composed(41, 30), (Bgr{200, 100, 50}));
+  EXPECT_EQ(Composed(7, 8), (Bgr{200, 100, 50}));
+  e.text.window.windowColour = 0xFF0000;  // red only
+  EXPECT_EQ(Composed(9, 9), (Bgr{0, 0, 50}));
+  e.text.window.windowColour = 0xFFFFFF;
+  EXPECT_EQ(Composed(9, 9), (Bgr{200, 100, 50}));
+  e.text.windowShown = 0;
+  e.text.window.windowColour = 0x808080;
+  EXPECT_EQ(Composed(9, 9), (Bgr{200, 100, 50}));
+  e.text.windowShown = 1;
+  e.text.textModeAllowed = 0;
+  EXPECT_EQ(Composed(9, 9), (Bgr{200, 100, 50}));
+}
+
+TEST_F(ComposeWindow, TextBlendsByItsCoverageWithTheShadowDrawnFromIt) {
+  e.text.window.windowColour = 0xFFFFFF;
+  PutText(10, 10, {255, 255, 255}, 100);
+  PutText(11, 10, {0, 0, 255}, 255);
+  const Bgr under{200, 100, 50};
+  auto blend = [&](const Bgr& d, const Bgr& c, int a) {
+    Bgr out;
+    for (int k = 0; k < 3; ++k) out[k] = std::min(255, M(d[k], 255 - a) + M(c[k], a));
+    return out;
+  };
+  EXPECT_EQ(Composed(10, 10), blend(under, {255, 255, 255}, 100));
+  EXPECT_EQ(Composed(11, 10), (Bgr{0, 0, 255}));
+  EXPECT_EQ(Composed(12, 10), under);
+
+  // The right-hand shadow: after each text pixel its neighbour is darkened,
+  // and the neighbour's own blend draws over it.
+  e.text.window.shadow = 1;
+  EXPECT_EQ(Composed(10, 10), blend(under, {255, 255, 255}, 100));
+  EXPECT_EQ(Composed(11, 10), (Bgr{0, 0, 255}));
+  EXPECT_EQ(Composed(12, 10), (Bgr{0, 0, 0}));
+
+  // With a shade distance every shadow pixel is darkened first.
+  e.graphics.shadeSet = true;
+  e.graphics.shadeX = 2;
+  e.graphics.shadeY = 1;
+  EXPECT_EQ(Composed(12, 11), (Bgr{M(200, 155), M(100, 155), M(50, 155)}));
+  EXPECT_EQ(Composed(13, 11), (Bgr{0, 0, 0}));
+  EXPECT_EQ(Composed(12, 10), under);
+
+  // Text hidden by texthide keeps the window and leaves the text out.
+  e.text.windowHiddenBySprite = 1;
+  EXPECT_EQ(Composed(11, 10), under);
+}
+
+TEST_F(ComposeWindow, WindowBackPutsTheWindowUnderTheFrontSprites) {
+  PutSprite(5, 9, 9, kA);
+  EXPECT_EQ(Composed(9, 9), (Bgr{M(200, 128), 0, 0}));
+  e.graphics.scene.windowBack = true;
+  EXPECT_EQ(Composed(9, 9), kA);
+  PutSprite(700, 20, 20, kB);  // behind the standing images: under the window
+  EXPECT_EQ(Composed(20, 20), (Bgr{0, M(200, 128), 0}));
+}
+
+TEST_F(ComposeWindow, BarsFillTheirShareOfTheWidth) {
+  e.text.windowShown = 0;
+  BarSlot& bar = e.text.bars[3];
+  bar = BarSlot{50, 40, 2, 20, 3, 200, 0x0000FF};
+  // 20 x 50 / 200 = 5 pixels wide, 3 high.
+  EXPECT_EQ(Composed(40, 2), (Bgr{255, 0, 0}));
+  EXPECT_EQ(Composed(44, 4), (Bgr{255, 0, 0}));
+  EXPECT_EQ(Composed(45, 2), (Bgr{200, 100, 50}));
+  EXPECT_EQ(Composed(40, 5), (Bgr{200, 100, 50}));
+  bar.value = 0;
+  EXPECT_EQ(Composed(40, 2), (Bgr{200, 100, 50}));
+}
+
 }  // namespace
 }  // namespace vrt::test
