@@ -161,6 +161,31 @@ void ClearSprite(Engine& e, int n) {
   s.image = SpriteImage{};
 }
 
+// spreload n: sprite n built again from its tag, reading its picture anew
+// (position, visibility and alpha kept); -1 does it for the message
+// window's image. A sprite without a tag is left alone.
+void cmd_spreload(Engine& e) {
+  const int32_t n = EvalNumber(e);
+  if (n == -1) {
+    TextWindow& w = e.text.window;
+    if (w.windowImageName.empty()) return;
+    w.windowImage = SpriteImage{};
+    LoadImageJpegMode(e, w.windowImage, w.windowImageName);
+    MarkDirty(e, w.windowLeft, w.windowTop, w.windowRight, w.windowBottom);
+    return;
+  }
+  if (n < 0 || n >= kSpriteCount)
+    Fail(e, "エラー", "スプライト番号%sが範囲外です。", {std::to_string(n)});
+  Sprite& s = SpriteAt(e, n);
+  if (s.tag.empty() || IsLayerTag(s.tag)) return;
+  MarkSpriteDirty(e, n);
+  const int32_t alpha = s.image.alpha;
+  s.image = SpriteImage{};
+  LoadImageJpegMode(e, s.image, s.tag);
+  s.image.alpha = alpha;
+  MarkSpriteDirty(e, n);
+}
+
 // csp n; -1 clears every sprite and moves them all to (-1000, -1000).
 void cmd_csp(Engine& e) {
   const int32_t n = EvalNumber(e);
@@ -392,6 +417,7 @@ constexpr CommandRow kRows[] = {
     {"windowback", Avail::DefineOnly, cmd_windowback},
     {"getspsize", Avail::RunOnly, cmd_getspsize},
     {"getspmode", Avail::Both, cmd_getspmode},
+    {"spreload", Avail::RunOnly, cmd_spreload},
 };
 
 }  // namespace

@@ -127,6 +127,22 @@ TEST_F(SpriteGame, ClearingAndShowing) {
   EXPECT_EQ(all.engine->graphics.rotating[1].tag, "");
 }
 
+TEST_F(SpriteGame, SpreloadBuildsASpriteOrTheWindowImageAgain) {
+  auto run = Play(
+      "lsp 3,\":a/3,100,0;a.bmp\",11,12,77\ncell 3,2\nspreload 3\nspreload 4\n"
+      "setwindow 0,0,2,2,8,8,0,0,0,0,0,\"b.bmp\",0,0\nspreload -1\n");
+  ASSERT_EQ(run.Error(), "no error");
+  const Sprite& s = run.engine->graphics.sprites[3];
+  EXPECT_EQ(s.image.cell, 0);  // built anew: the animation starts over
+  EXPECT_EQ(s.image.cellCount, 3);
+  EXPECT_EQ((std::array{s.x, s.y, s.image.alpha}), (std::array{11, 12, 77}));
+  EXPECT_EQ(run.engine->graphics.sprites[4].tag, "");
+  const TextWindow& w = run.engine->text.window;
+  EXPECT_TRUE(w.windowImage.Loaded());
+  EXPECT_EQ((std::array{w.windowRight, w.windowBottom}), (std::array{5, 1}));
+  EXPECT_EQ(Play("spreload 1000\n").Error(), "エラー|スプライト番号1000が範囲外です。");
+}
+
 TEST_F(SpriteGame, QueriesCellsAndSceneSettings) {
   auto run = Play(
       "lsp 2,\":l/3,100,0;a.bmp\",0,0\ncell 2,2\n"
