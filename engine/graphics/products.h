@@ -19,6 +19,15 @@ constexpr ProductTable MakeProductTable() {
 
 inline constexpr ProductTable kProducts = MakeProductTable();
 
+// x x y / 255 with integer division, for every x, y in 0..255, with one
+// multiplication and no division: the high 16 bits of (257 x) x (256 y + 1),
+// shifted right by 8. Both factors fit in 16 bits, so vector code forms them
+// by interleaving bytes (x with x, 1 with y) and multiplies 16-bit lanes
+// keeping the high half, giving the table's values exactly.
+constexpr uint8_t ProductOver255(uint8_t x, uint8_t y) {
+  return static_cast<uint8_t>(((257u * x) * (256u * y + 1u)) >> 24);
+}
+
 // a x b / 255.
 constexpr uint8_t Product(uint8_t a, uint8_t b) {
   return kProducts[a][b];

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/products.h"
+
 namespace vrt {
 namespace {
 
@@ -84,6 +86,13 @@ TEST(MultiplyTableTest, EveryEntryIsTheIntegerProductOver255) {
       ASSERT_EQ(table[i * 256 + j], i * j / 255) << i << " x " << j;
       ASSERT_EQ(Multiply(i, j), i * j / 255);
     }
+}
+
+TEST(MultiplyTableTest, TheVectorBlendsProductMatchesForEveryPair) {
+  for (int i = 0; i < 256; ++i)
+    for (int j = 0; j < 256; ++j)
+      ASSERT_EQ(ProductOver255(static_cast<uint8_t>(i), static_cast<uint8_t>(j)), i * j / 255)
+          << i << " x " << j;
 }
 
 // ---- BlitSprite, mode 1 ----
@@ -426,7 +435,7 @@ void ReferenceBlit(const SpriteImage& image, Surface& dest, const PixelRect* cli
   if (image.transMode == kTransKey)
     key = palette ? Bgr{image.keyNumber, -1, -1} : Bgr{image.keyB, image.keyG, image.keyR};
   const bool keyed = image.transMode != kTransCopy && image.transMode != kTransAlpha;
-  const int a = image.alpha;
+  const int a = image.alpha == -1 ? -1 : std::clamp(image.alpha, 0, 255);
   for (int dy = 0; dy < std::min(dest.Height(), screenHeight); ++dy)
     for (int dx = 0; dx < std::min(dest.Width(), screenWidth); ++dx) {
       if (clip && (dx < clip->x1 || dx > clip->x2 || dy < clip->y1 || dy > clip->y2)) continue;
@@ -492,6 +501,109 @@ TEST(BlitSpriteTest, MatchesTheRulesPerPixelOnRandomPictures) {
         << palette << " text " << image.stringImage;
     ASSERT_EQ(image.cell, expectedCell);
   }
+}
+
+// A picture of runs of 1 to 40 pixels, each run one colour whose channels
+// are 0, 255 or anything: masks then hold wide opaque and transparent
+// stretches with edges anywhere, and key colours repeat.
+Surface RunsPicture(std::mt19937& rng, int w, int h) {
+  Surface s;
+  EXPECT_TRUE(CreateSurface(s, w, h, 24));
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto channel = [&] {
+    const int kind = pick(0, 2);
+    return kind == 0 ? 0 : kind == 1 ? 255 : pick(0, 255);
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w;) {
+      const Bgr c = {channel(), channel(), channel()};
+      for (int n = pick(1, 40); n > 0 && x < w; --n, ++x) SetPixel(s, x, y, c);
+    }
+  return s;
+}
+
+TEST(BlitSpriteTest, WideRowsMatchTheRulesPerPixel) {
+  // Widths around and across the vector steps (16 and 32 bytes, 5, 16 and 32
+  // pixels, runs of 320 pixels), placed partly off the picture and clipped.
+  std::mt19937 rng(424242);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const int widths[] = {1, 2, 3, 5, 17, 33, 801};
+  const int32_t alphas[] = {-1, 0, 1, 128, 254, 255, 256, 1000, -2, INT_MIN};
+  for (int width : widths)
+    for (int32_t mode = 0; mode <= 4; ++mode)
+      for (int32_t text = 0; text <= 1; ++text)
+        for (int32_t alpha : alphas) {
+          const int cells = pick(1, 2), height = pick(1, 4);
+          const int surfaceWidth = width * cells * (mode == kTransAlpha ? 2 : 1) + pick(0, 1);
+          SpriteImage image = Sprite(RunsPicture(rng, surfaceWidth, height), mode, alpha, cells,
+                                     pick(0, cells - 1));
+          image.stringImage = text;
+          // Mode 2's key: a colour of the picture, or one no pixel has.
+          const Bgr key = pick(0, 3) == 0 ? Bgr{1, 2, 3}
+                                          : PixelOf(image.surface, pick(0, surfaceWidth - 1),
+                                                    pick(0, height - 1));
+          image.keyB = key[0], image.keyG = key[1], image.keyR = key[2];
+          const int destWidth = pick(1, width + 20), destHeight = pick(1, 6);
+          const Surface start = RandomPicture(rng, destWidth, destHeight, 24, 256);
+          Surface dest = start, expected = start;
+          std::optional<PixelRect> clip;
+          if (pick(0, 2) == 0)
+            clip = PixelRect{pick(-5, destWidth), pick(-2, 3), pick(0, destWidth + 5), pick(0, 8)};
+          const int x = pick(-width, destWidth), y = pick(-3, destHeight);
+          const int sw = pick(0, 3) == 0 ? pick(1, destWidth) : destWidth + 10;
+          ReferenceBlit(image, expected, clip ? &*clip : nullptr, x, y, sw, destHeight);
+          BlitSprite(image, dest, clip ? &*clip : nullptr, x, y, sw, destHeight);
+          ASSERT_EQ(dest.pixels, expected.pixels)
+              << "width " << width << " mode " << mode << " text " << text << " alpha " << alpha
+              << " at " << x << "," << y << " on " << destWidth << " x " << destHeight;
+        }
+}
+
+// Pixel i of a row holds every (colour byte, factor) pair once across i:
+// the high byte of i as a colour, the low byte as the mask or key test.
+TEST(BlitSpriteTest, AlphaModeIsExactForEveryColourAndMaskPair) {
+  constexpr int kPairs = 256 * 256;
+  Surface picture;
+  ASSERT_TRUE(CreateSurface(picture, 2 * kPairs, 1, 24));
+  Surface start;
+  ASSERT_TRUE(CreateSurface(start, kPairs, 1, 24));
+  for (int i = 0; i < kPairs; ++i) {
+    const int high = i >> 8;
+    SetPixel(picture, i, 0, {high, 255 - high, high ^ 0x5A});
+    SetPixel(picture, kPairs + i, 0, {i & 255, 255 - (i & 255), 7});
+    // The destination's green byte runs through every value against m too.
+    SetPixel(start, i, 0, {(high * 37) & 255, high, 255 - high});
+  }
+  for (int32_t text = 0; text <= 1; ++text)
+    for (int32_t alpha : {-1, 0, 1, 100, 128, 200, 254, 255}) {
+      SpriteImage image = Sprite(picture, kTransAlpha, alpha);
+      image.stringImage = text;
+      Surface dest = start, expected = start;
+      ReferenceBlit(image, expected, nullptr, 0, 0, kPairs, 1);
+      BlitSprite(image, dest, nullptr, 0, 0, kPairs, 1);
+      ASSERT_EQ(dest.pixels, expected.pixels) << "text " << text << " alpha " << alpha;
+    }
+}
+
+TEST(BlitSpriteTest, WholeImageAlphaIsExactForEveryColourAndAlpha) {
+  // 256 pixels of every byte value, keyed and not, for every alpha.
+  Surface picture;
+  ASSERT_TRUE(CreateSurface(picture, 256, 1, 24));
+  Surface start;
+  ASSERT_TRUE(CreateSurface(start, 256, 1, 24));
+  for (int i = 0; i < 256; ++i) {
+    SetPixel(picture, i, 0, {i, 255 - i, i % 3 == 0 ? 9 : i});
+    SetPixel(start, i, 0, {255 - i, i, (i * 91) & 255});
+  }
+  for (int32_t mode : {kTransCopy, kTransKey, kTransLeftUp, kTransRightUp})
+    for (int32_t alpha = -1; alpha <= 256; ++alpha) {
+      SpriteImage image = Sprite(picture, mode, alpha);
+      image.keyB = 30, image.keyG = 225, image.keyR = 9;  // pixel 30
+      Surface dest = start, expected = start;
+      ReferenceBlit(image, expected, nullptr, 0, 0, 256, 1);
+      BlitSprite(image, dest, nullptr, 0, 0, 256, 1);
+      ASSERT_EQ(dest.pixels, expected.pixels) << "mode " << mode << " alpha " << alpha;
+    }
 }
 
 TEST(BlitSpriteTest, AlphaMinusOneAndAlpha255GiveTheSamePixels) {
