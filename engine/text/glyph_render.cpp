@@ -57,6 +57,14 @@ void DrawCell(FontRasterizer& fonts, const GlyphFont& font, std::string_view cel
     fonts.Draw(font, cell.substr(1, 1), canvas, x + advance, y);
 }
 
+// One channel darkened by coverage a: old x (255 - a) / 255.
+inline void DarkenPixel(uint8_t* p, uint8_t a) {
+  const auto& keep = kProducts[255 - a];
+  p[0] = keep[p[0]];
+  p[1] = keep[p[1]];
+  p[2] = keep[p[2]];
+}
+
 // The shadow at the shade distance: before the glyph, every cell pixel
 // darkens the back-buffer pixel at the offset by its coverage.
 void DarkenAtOffset(Surface& back, int x, int y, const GlyphCoverage& cov, int dx, int dy) {
@@ -65,51 +73,47 @@ void DarkenAtOffset(Surface& back, int x, int y, const GlyphCoverage& cov, int d
   const int fromY = std::max(0, -oy), toY = std::min(cov.height, back.Height() - oy);
   for (int py = fromY; py < toY; ++py) {
     const uint8_t* alpha = cov.alpha.data() + static_cast<size_t>(py) * cov.width;
-    uint8_t* row = back.Row(oy + py) + 3 * static_cast<ptrdiff_t>(ox);
-    for (int px = fromX; px < toX; ++px) {
-      const uint8_t a = alpha[px];
-      if (a == 0) continue;
-      const auto& keep = kProducts[255 - a];
-      uint8_t* p = row + 3 * px;
-      p[0] = keep[p[0]];
-      p[1] = keep[p[1]];
-      p[2] = keep[p[2]];
-    }
+    uint8_t* row = back.Row(oy + py);
+    for (int px = fromX; px < toX; ++px)
+      if (alpha[px] != 0) DarkenPixel(row + 3 * static_cast<ptrdiff_t>(ox + px), alpha[px]);
   }
 }
 
-// The blend into the back buffer, each pixel's right-hand neighbour darkened
-// after it when `neighbour` is set. A pixel without coverage changes nothing.
+// The blend into the back buffer: each channel min(255, old x (255 - a) /
+// 255 + k x a / 255). With `neighbour`, each pixel's right-hand neighbour is
+// darkened by the pixel's coverage after it is blended, so the neighbour's
+// own blend draws over the darkened value: done in one pass, each pixel is
+// first darkened by its left neighbour's coverage, then blended by its own.
+// A pixel without coverage changes nothing.
 void BlendIntoBack(Surface& back, int x, int y, const GlyphCoverage& cov, Bgr c, bool neighbour) {
-  const int width = back.Width();
-  // The column left of the picture still darkens the picture's first column.
-  const int fromX = std::max(0, -x - (neighbour ? 1 : 0));
-  const int toX = std::min(cov.width, width - x);
+  const int fromX = std::max(0, -x), toX = std::min(cov.width, back.Width() - x);
   const int fromY = std::max(0, -y), toY = std::min(cov.height, back.Height() - y);
+  if (fromX > toX) return;
+  // The pixel just right of the cell, when it lies in the picture.
+  const bool after = neighbour && x + cov.width >= 0 && x + cov.width < back.Width();
   const auto& colourB = kProducts[c.b];
   const auto& colourG = kProducts[c.g];
   const auto& colourR = kProducts[c.r];
   for (int py = fromY; py < toY; ++py) {
     const uint8_t* alpha = cov.alpha.data() + static_cast<size_t>(py) * cov.width;
-    uint8_t* row = back.Row(y + py);
-    for (int px = fromX; px < toX; ++px) {
+    // The first pixel of the row inside the picture; the pixel before it
+    // (the cell's, outside the picture) still darkens it.
+    uint8_t* p = back.Row(y + py) + 3 * static_cast<ptrdiff_t>(x + fromX);
+    uint8_t left = neighbour && fromX > 0 ? alpha[fromX - 1] : 0;
+    for (int px = fromX; px < toX; ++px, p += 3) {
       const uint8_t a = alpha[px];
-      if (a == 0) continue;
+      const uint8_t shadeBy = left;
+      left = neighbour ? a : 0;
+      // Coverage 0 darkens and blends to the same value (x x 255 / 255 + 0).
+      if ((a | shadeBy) == 0) continue;
+      const auto& shade = kProducts[255 - shadeBy];
       const auto& keep = kProducts[255 - a];
-      const int tx = x + px;
-      if (tx >= 0) {
-        uint8_t* p = row + 3 * static_cast<ptrdiff_t>(tx);
-        p[0] = static_cast<uint8_t>(std::min(255, keep[p[0]] + colourB[a]));
-        p[1] = static_cast<uint8_t>(std::min(255, keep[p[1]] + colourG[a]));
-        p[2] = static_cast<uint8_t>(std::min(255, keep[p[2]] + colourR[a]));
-      }
-      if (neighbour && tx + 1 < width) {
-        uint8_t* q = row + 3 * static_cast<ptrdiff_t>(tx + 1);
-        q[0] = keep[q[0]];
-        q[1] = keep[q[1]];
-        q[2] = keep[q[2]];
-      }
+      p[0] = static_cast<uint8_t>(std::min(255, keep[shade[p[0]]] + colourB[a]));
+      p[1] = static_cast<uint8_t>(std::min(255, keep[shade[p[1]]] + colourG[a]));
+      p[2] = static_cast<uint8_t>(std::min(255, keep[shade[p[2]]] + colourR[a]));
     }
+    // p is now the pixel just right of the cell.
+    if (after && left != 0) DarkenPixel(p, left);
   }
 }
 
@@ -122,10 +126,9 @@ void WriteLayer(Surface& layer, int x, int y, const GlyphCoverage& cov, Bgr c) {
   const auto& colourR = kProducts[c.r];
   for (int py = fromY; py < toY; ++py) {
     const uint8_t* alpha = cov.alpha.data() + static_cast<size_t>(py) * cov.width;
-    uint8_t* row = layer.Row(y + py) + 3 * static_cast<ptrdiff_t>(x);
-    for (int px = fromX; px < toX; ++px) {
+    uint8_t* p = layer.Row(y + py) + 3 * static_cast<ptrdiff_t>(x + fromX);
+    for (int px = fromX; px < toX; ++px, p += 3) {
       const uint8_t a = alpha[px];
-      uint8_t* p = row + 3 * px;
       p[0] = colourB[a];
       p[1] = colourG[a];
       p[2] = colourR[a];
