@@ -32,7 +32,7 @@ PixelRect Clipped(PixelRect r, int width, int height) {
   r.y1 = std::max(r.y1, 0);
   r.x2 = std::min(r.x2, width - 1);
   r.y2 = std::min(r.y2, height - 1);
-  return IsEmpty(r) ? kNoRect : r;
+  return IsEmptyRect(r) ? kNoRect : r;
 }
 
 PixelRect Box(int x, int y, int width, int height) {
@@ -154,16 +154,16 @@ void WriteAlpha(std::vector<uint8_t>& map, int mapWidth, int x, int y, const Gly
 PixelRect TouchedByGlyph(int x, int y, int width, int height, GlyphShadow shadow) {
   PixelRect r = Box(x, y, width, height);
   if (shadow.form == ShadowForm::Offset)
-    r = Union(r, Box(x + shadow.dx, y + shadow.dy, width, height));
+    r = RectUnion(r, Box(x + shadow.dx, y + shadow.dy, width, height));
   if (shadow.form == ShadowForm::RightNeighbour) r.x2 += 1;
   return r;
 }
 
 }  // namespace
 
-PixelRect Union(const PixelRect& a, const PixelRect& b) {
-  if (IsEmpty(a)) return b;
-  if (IsEmpty(b)) return a;
+PixelRect RectUnion(const PixelRect& a, const PixelRect& b) {
+  if (IsEmptyRect(a)) return b;
+  if (IsEmptyRect(b)) return a;
   return {std::min(a.x1, b.x1), std::min(a.y1, b.y1), std::max(a.x2, b.x2), std::max(a.y2, b.y2)};
 }
 
@@ -280,7 +280,7 @@ PixelRect DrawRuby(GlyphCache& cache, std::string_view rubyText, int32_t colour,
     const int along = index * share + centring;
     const int x = layout.vertical ? layout.x + layout.fontWidth : layout.x + along;
     const int y = layout.vertical ? layout.y + along : layout.y - rubyHeight;
-    touched = Union(touched, RenderGlyph(cache, font, rubyText.substr(pos, length), x, y, colour,
+    touched = RectUnion(touched, RenderGlyph(cache, font, rubyText.substr(pos, length), x, y, colour,
                                          true, GlyphShadow{}, canvas));
   }
   return touched;
@@ -324,7 +324,7 @@ bool Inside(const PixelRect& clip, const PixelRect& cell) {
 // Copies a rectangle of the clean screen back into the back buffer.
 void Restore(Surface& back, const Surface& clean, PixelRect r) {
   r = Clipped(r, std::min(back.Width(), clean.Width()), std::min(back.Height(), clean.Height()));
-  if (IsEmpty(r)) return;
+  if (IsEmptyRect(r)) return;
   const size_t bytes = 3 * static_cast<size_t>(r.x2 - r.x1 + 1);
   for (int y = r.y1; y <= r.y2; ++y)
     std::copy_n(clean.Row(y) + 3 * static_cast<ptrdiff_t>(r.x1), bytes,
@@ -381,7 +381,7 @@ StringResult DrawString(GlyphCache& cache, std::string_view text, int column, in
           plain ? DrawPlainCell(cache, cell, x, y, colour, layout, *canvas.back)
                 : RenderGlyph(cache, layout.font, cell, x, y, colour, layout.bold, layout.shadow,
                               canvas);
-      result.touched = Union(result.touched, drawn);
+      result.touched = RectUnion(result.touched, drawn);
     }
     column = column < 0 ? column - layout.stepX : column + 1;
     ++cells;

@@ -45,13 +45,14 @@ struct TextCanvas {
   std::vector<uint8_t>* alpha = nullptr;
 };
 
-// An empty rectangle: right of its right edge.
+// The rectangle of no pixels (its right edge left of its left one), what
+// the drawing functions return when nothing changed.
 inline constexpr PixelRect kNoRect{0, 0, -1, -1};
-inline bool IsEmpty(const PixelRect& r) {
+inline bool IsEmptyRect(const PixelRect& r) {
   return r.x2 < r.x1 || r.y2 < r.y1;
 }
 // The smallest rectangle holding both (an empty one adds nothing).
-PixelRect Union(const PixelRect& a, const PixelRect& b);
+PixelRect RectUnion(const PixelRect& a, const PixelRect& b);
 
 // The shadow as the text window's settings give it: off, at the shade
 // distance when one is set, else on the right-hand neighbour.

@@ -78,7 +78,7 @@ class GlyphRenderTest : public ::testing::Test {
     PixelRect r = kNoRect;
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x)
-        if (AlphaAt(x, y) != 0 && AlphaAt(x, y) != 0x77) r = Union(r, {x, y, x, y});
+        if (AlphaAt(x, y) != 0 && AlphaAt(x, y) != 0x77) r = RectUnion(r, {x, y, x, y});
     return r;
   }
 };
@@ -217,7 +217,7 @@ TEST_F(GlyphRenderTest, RenderingFollowsTheFormulasWithBothShadowFormsAndClippin
     // The cell with its shadow, within the back buffer.
     PixelRect cellBox{c.x, c.y, c.x + 25, c.y + 25};
     if (c.shadow.form == ShadowForm::Offset)
-      cellBox = Union(cellBox, {c.x + c.shadow.dx, c.y + c.shadow.dy, c.x + c.shadow.dx + 25,
+      cellBox = RectUnion(cellBox, {c.x + c.shadow.dx, c.y + c.shadow.dy, c.x + c.shadow.dx + 25,
                                 c.y + c.shadow.dy + 25});
     if (c.shadow.form == ShadowForm::RightNeighbour) cellBox.x2 += 1;
     cellBox = {std::max(0, cellBox.x1), std::max(0, cellBox.y1), std::min(kWidth - 1, cellBox.x2),
@@ -323,7 +323,7 @@ TEST_F(GlyphRenderTest, RubySharesTheWidthAboveTheBaseOrStepsDownBesideIt) {
     // Ink only inside the ruby cells, and each cell's coverage is its
     // character's, bold, where no later cell overlaps it.
     PixelRect cells = kNoRect;
-    for (auto [x, y] : c.cells) cells = Union(cells, {x, y, x + 12, y + 12});
+    for (auto [x, y] : c.cells) cells = RectUnion(cells, {x, y, x + 12, y + 12});
     ExpectRect(touched, cells, c.ruby);
     const PixelRect ink = InkBox();
     EXPECT_GE(ink.x1, cells.x1) << c.ruby;
