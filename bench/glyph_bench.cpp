@@ -1,6 +1,10 @@
 // Glyph rendering: the blend of one 24 x 24 glyph against copying the same
 // bytes with memcpy, the smoothed glyph (two draws at 72 pixels and the
-// down-sampling) against copying its scratch, and a whole text image.
+// down-sampling) against copying its scratch, a whole text image, and a
+// full page of the text window (23 x 16 cells of 26 x 26, bold, with the
+// default shadow) rendered into the back buffer, the text layer and the
+// coverage map with the cache warm and emptied before every page, against
+// copying the page's cells of those three pictures.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -14,6 +18,7 @@
 #include "graphics/text_image.h"
 #include "platform/encoding.h"
 #include "platform/platform.h"
+#include "text/glyph_render.h"
 
 namespace vrt {
 namespace {
@@ -90,6 +95,77 @@ void BM_TextImage(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TextImage)->Unit(benchmark::kMicrosecond);
+
+// The text window's page: 23 cells a line, 16 lines, 26 x 26 cells 26 and
+// 28 pixels apart from (21, 16), on an 800 x 600 screen.
+constexpr int kScreenW = 800, kScreenH = 600;
+constexpr int kColumns = 23, kLines = 16, kCell = 26, kStepX = 26, kStepY = 28;
+
+// 368 different kanji, from 亜 onward.
+std::vector<std::string> PageText() {
+  std::vector<std::string> cells;
+  for (int lead = 0x88; cells.size() < kColumns * kLines; ++lead)
+    for (int trail = 0x40; trail <= 0xFC && cells.size() < kColumns * kLines; ++trail) {
+      if (trail == 0x7F || (lead == 0x88 && trail < 0x9F)) continue;
+      cells.push_back({char(lead), char(trail)});
+    }
+  return cells;
+}
+
+struct Page {
+  Surface back, layer;
+  std::vector<uint8_t> alpha;
+  std::vector<std::string> text = PageText();
+  Page() {
+    CreateSurface(back, kScreenW, kScreenH, 24);
+    CreateSurface(layer, kScreenW, kScreenH, 24);
+    std::fill(back.pixels.begin(), back.pixels.end(), uint8_t{0x60});
+    alpha.assign(size_t{kScreenW} * kScreenH, 0);
+  }
+};
+
+// Baseline: copying the bytes of the page's cells in the three pictures
+// (back buffer and layer 3 bytes a pixel, the coverage map 1).
+void BM_MemcpyPageCells(benchmark::State& state) {
+  Page from, to;
+  for (auto _ : state) {
+    for (int line = 0; line < kLines; ++line)
+      for (int column = 0; column < kColumns; ++column) {
+        const int x = 21 + column * kStepX, y = 16 + line * kStepY;
+        for (int row = 0; row < kCell; ++row) {
+          std::memcpy(to.back.Row(y + row) + 3 * x, from.back.Row(y + row) + 3 * x, 3 * kCell);
+          std::memcpy(to.layer.Row(y + row) + 3 * x, from.layer.Row(y + row) + 3 * x, 3 * kCell);
+          std::memcpy(to.alpha.data() + (y + row) * kScreenW + x,
+                      from.alpha.data() + (y + row) * kScreenW + x, kCell);
+        }
+      }
+    benchmark::DoNotOptimize(to.back.pixels.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_MemcpyPageCells)->Unit(benchmark::kMicrosecond);
+
+// One page of RenderGlyph; state.range(0) 1 empties the cache before each.
+void BM_RenderGlyphPage(benchmark::State& state) {
+  FontRasterizer fonts;
+  GlyphCache cache(fonts);
+  Page page;
+  const std::string face = Sj("ＭＳ ゴシック");
+  const CellFont font{face, kCell, kCell, false};
+  const GlyphShadow shadow = ShadowOf(true, false, 0, 0);
+  const TextCanvas canvas{&page.back, &page.layer, &page.alpha};
+  const bool cold = state.range(0) != 0;
+  for (auto _ : state) {
+    if (cold) cache.Clear();
+    for (int line = 0; line < kLines; ++line)
+      for (int column = 0; column < kColumns; ++column)
+        RenderGlyph(cache, font, page.text[size_t(line * kColumns + column)], 21 + column * kStepX,
+                    16 + line * kStepY, 0xFFFFFF, true, shadow, canvas);
+    benchmark::DoNotOptimize(page.back.pixels.data());
+  }
+  state.counters["glyphs"] = double(cache.Size());
+}
+BENCHMARK(BM_RenderGlyphPage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);  // warm, cold
 
 }  // namespace
 }  // namespace vrt

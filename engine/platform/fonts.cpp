@@ -3,7 +3,8 @@
 // is used when one is installed, otherwise the installed Japanese face of the
 // same kind (IPAGothic for gothic faces, IPAMincho for mincho), never
 // fontconfig's best match for an unknown name, which is a Latin face without
-// kana.
+// kana. The vertical forms of characters come from the face's own
+// substitutions for vertical text, applied through HarfBuzz.
 #include "platform/fonts.h"
 
 #include <fontconfig/fontconfig.h>
@@ -11,6 +12,8 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include FT_SIZES_H
+#include <hb-ft.h>
+#include <hb.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -52,6 +55,12 @@ struct FaceDeleter {
   void operator()(FT_Face f) const { FT_Done_Face(f); }
 };
 using FacePtr = std::unique_ptr<FT_FaceRec_, FaceDeleter>;
+struct HbFontDeleter {
+  void operator()(hb_font_t* f) const { hb_font_destroy(f); }
+};
+struct HbBufferDeleter {
+  void operator()(hb_buffer_t* b) const { hb_buffer_destroy(b); }
+};
 
 // An installed font file chosen for a name.
 struct FaceChoice {
@@ -202,6 +211,11 @@ struct FontRasterizer::Impl {
   };
   std::map<std::tuple<FT_Face, int, int>, SizedFace> sizes;
 
+  // The shaping fonts that find vertical forms, one per open face (each
+  // holds a reference to its face), and the one buffer they shape in.
+  std::map<FT_Face, std::unique_ptr<hb_font_t, HbFontDeleter>> shapers;
+  std::unique_ptr<hb_buffer_t, HbBufferDeleter> shapeBuffer;
+
   bool started = false;
 
   // FreeType and fontconfig are started on first use: an engine that never
@@ -241,12 +255,12 @@ struct FontRasterizer::Impl {
   }
 
   // The face scaled so that ascent + descent fill `height` pixels and a
-  // full-width character advances 2 x `width` (width 0: the face's own
+  // full-width character advances `fullWidth` (0: the face's own
   // proportions). The face's hhea ascent and descent are used, not the
   // Windows metrics of its OS/2 table: in the Japanese faces they add up to
   // one em, as the cell of the faces the games were written for does.
-  const SizedFace* Sized(FT_Face face, int height, int width) {
-    auto key = std::make_tuple(face, height, width);
+  const SizedFace* Sized(FT_Face face, int height, int fullWidth) {
+    auto key = std::make_tuple(face, height, fullWidth);
     auto it = sizes.find(key);
     if (it != sizes.end()) return &it->second;
     if (sizes.size() >= kMaxSizes) DropSizes();
@@ -259,12 +273,12 @@ struct FontRasterizer::Impl {
     FT_Size_RequestRec request{};
     request.type = FT_SIZE_REQUEST_TYPE_NOMINAL;
     request.height = static_cast<FT_Long>(int64_t{height} * 64 * em / cell);
-    if (width > 0) {
+    if (fullWidth > 0) {
       long reference = em;
       if (FT_Load_Char(face, kFullWidthReference, FT_LOAD_NO_SCALE) == 0 &&
           face->glyph->advance.x > 0)
         reference = face->glyph->advance.x;
-      request.width = static_cast<FT_Long>(int64_t{width} * 2 * 64 * em / reference);
+      request.width = static_cast<FT_Long>(int64_t{fullWidth} * 64 * em / reference);
     }
     if (request.height <= 0 || FT_Request_Size(face, &request) != 0) {
       FT_Done_Size(size);
@@ -274,6 +288,31 @@ struct FontRasterizer::Impl {
     sized.size = size;
     sized.ascent = static_cast<int>((FT_MulFix(face->ascender, size->metrics.y_scale) + 32) >> 6);
     return &sizes.emplace(key, sized).first->second;
+  }
+
+  // The glyph a face shows for the character in a vertical line: its
+  // vertical substitution ('vert', 'vrt2') where it has one, else `nominal`.
+  FT_UInt VerticalForm(FT_Face face, char32_t character, FT_UInt nominal) {
+    auto it = shapers.find(face);
+    if (it == shapers.end())
+      it = shapers.emplace(face, hb_ft_font_create_referenced(face)).first;
+    if (!shapeBuffer) shapeBuffer.reset(hb_buffer_create());
+    hb_buffer_t* buffer = shapeBuffer.get();
+    hb_buffer_clear_contents(buffer);
+    const uint32_t text = character;
+    hb_buffer_add_utf32(buffer, &text, 1, 0, 1);
+    hb_buffer_set_direction(buffer, HB_DIRECTION_TTB);
+    // Japanese text: the faces file their vertical forms under the kana and
+    // han scripts, and punctuation has no script of its own.
+    hb_buffer_set_script(buffer, HB_SCRIPT_KATAKANA);
+    hb_buffer_set_language(buffer, hb_language_from_string("ja", -1));
+    hb_feature_t features[2];
+    hb_feature_from_string("vert", -1, &features[0]);
+    hb_feature_from_string("vrt2", -1, &features[1]);
+    hb_shape(it->second.get(), buffer, features, 2);
+    unsigned int count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+    return count == 1 && info[0].codepoint != 0 ? info[0].codepoint : nominal;
   }
 
   void DropSizes() {
@@ -306,6 +345,46 @@ void MaxInto(const FT_Bitmap& bitmap, int left, int top, CoverageCanvas canvas) 
   }
 }
 
+// The same, the bitmap turned a quarter clockwise about the cell: the pixel
+// at (u, v) of the upright cell (u along the baseline from the cell's
+// origin, v down from the cell's top) lands at (right - 1 - v, top + u),
+// where `right` is the canvas column just right of the turned cell and
+// `top` its first row.
+void MaxIntoTurned(const FT_Bitmap& bitmap, int left, int top, int cellRight, int cellTop,
+                   CoverageCanvas canvas) {
+  for (unsigned row = 0; row < bitmap.rows; ++row) {
+    const int x = cellRight - 1 - (top + static_cast<int>(row));
+    if (x < 0 || x >= canvas.width) continue;
+    const unsigned char* src = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
+    for (unsigned col = 0; col < bitmap.width; ++col) {
+      const int y = cellTop + left + static_cast<int>(col);
+      if (y < 0 || y >= canvas.height) continue;
+      uint8_t& dst = canvas.pixels[static_cast<size_t>(y) * canvas.width + x];
+      dst = std::max(dst, src[col]);
+    }
+  }
+}
+
+// Loads and renders one glyph of the face at the active size, widened
+// sideways when the face has no bold of its own. False when there is no
+// gray bitmap to copy.
+bool RenderInto(FT_Face face, FT_UInt index, bool syntheticBold, int& advance) {
+  advance = 0;
+  if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0) return false;
+  FT_GlyphSlot slot = face->glyph;
+  advance = static_cast<int>((slot->linearHoriAdvance + 0x8000) >> 16);
+  if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+  if (syntheticBold) {
+    // Weight 700 from a face without a bold style: the strokes are widened
+    // sideways, as the system's simulated bold does, so the cell keeps its
+    // height.
+    const FT_Pos strength = FT_MulFix(face->units_per_EM, face->size->metrics.y_scale) / 24;
+    FT_Outline_EmboldenXY(&slot->outline, strength, 0);
+  }
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return false;
+  return slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY;
+}
+
 }  // namespace
 
 int FontRasterizer::Draw(const GlyphFont& font, std::string_view sjisChar, CoverageCanvas canvas,
@@ -321,26 +400,60 @@ int FontRasterizer::Draw(const GlyphFont& font, std::string_view sjisChar, Cover
   const Impl::Resolved& resolved = impl.Resolve(font.face, font.bold);
   if (!resolved.face) return 0;
   FT_Face face = resolved.face;
-  const Impl::SizedFace* sized = impl.Sized(face, font.height, width);
+  const FT_UInt nominal = FT_Get_Char_Index(face, *character);
+  if (nominal == 0) return 0;
+  if (font.vertical) return DrawVertical(font, sjisChar, *character, nominal, canvas, x, y);
+
+  const Impl::SizedFace* sized = impl.Sized(face, font.height, 2 * width);
   if (!sized) return 0;
   FT_Activate_Size(sized->size);
+  int advance = 0;
+  if (RenderInto(face, nominal, resolved.syntheticBold, advance))
+    MaxInto(face->glyph->bitmap, x + face->glyph->bitmap_left,
+            y + sized->ascent - face->glyph->bitmap_top, canvas);
+  return advance;
+}
 
-  const FT_UInt index = FT_Get_Char_Index(face, *character);
-  if (index == 0) return 0;
-  if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0) return 0;
-  FT_GlyphSlot slot = face->glyph;
-  const int advance = static_cast<int>((slot->linearHoriAdvance + 0x8000) >> 16);
-  if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return advance;
-  if (resolved.syntheticBold) {
-    // Weight 700 from a face without a bold style: the strokes are widened
-    // sideways, as the system's simulated bold does, so the cell keeps its
-    // height.
-    const FT_Pos strength = FT_MulFix(face->units_per_EM, face->size->metrics.y_scale) / 24;
-    FT_Outline_EmboldenXY(&slot->outline, strength, 0);
+// The '@' face turned a quarter clockwise. The system draws such a line
+// from its origin downward, with the top of each character cell (the
+// ascent side) to the right: the turned cell reaches `height` pixels to
+// the left of the origin. Here (x, y) is the turned cell's top-left corner,
+// so the system's origin is (x + height, y).
+// - A two-byte character is stored turned a quarter counter-clockwise in
+//   the '@' face, so it comes out upright, its em square filling the cell:
+//   `height` pixels across (the '@' face's ascent + descent) and one
+//   full-width advance (2 x width) along the line. It is drawn here as the
+//   upright face scaled to that box (ascent + descent = 2 x width, a
+//   full-width advance of `height`), in its vertical form.
+// - A one-byte character is the ordinary glyph turned clockwise: its
+//   baseline runs down the column `ascent` pixels left of the origin, the
+//   letters' tops pointing right.
+int FontRasterizer::DrawVertical(const GlyphFont& font, std::string_view sjisChar,
+                                 char32_t character, uint32_t nominal, CoverageCanvas canvas,
+                                 int x, int y) {
+  Impl& impl = *impl_;
+  const Impl::Resolved& resolved = impl.Resolve(font.face, font.bold);
+  FT_Face face = resolved.face;
+  // The width 0 (the face's own proportions) is a square em here.
+  const int along = font.width != 0 ? std::abs(font.width) : (font.height + 1) / 2;
+  const bool upright = IsSjisLead(static_cast<unsigned char>(sjisChar[0]));
+  int advance = 0;
+  if (upright) {
+    const Impl::SizedFace* sized = impl.Sized(face, 2 * along, font.height);
+    if (!sized) return 0;
+    FT_Activate_Size(sized->size);
+    const FT_UInt index = impl.VerticalForm(face, character, nominal);
+    if (RenderInto(face, index, resolved.syntheticBold, advance))
+      MaxInto(face->glyph->bitmap, x + face->glyph->bitmap_left,
+              y + sized->ascent - face->glyph->bitmap_top, canvas);
+    return 2 * along;
   }
-  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return advance;
-  if (slot->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return advance;
-  MaxInto(slot->bitmap, x + slot->bitmap_left, y + sized->ascent - slot->bitmap_top, canvas);
+  const Impl::SizedFace* sized = impl.Sized(face, font.height, 2 * along);
+  if (!sized) return 0;
+  FT_Activate_Size(sized->size);
+  if (RenderInto(face, nominal, resolved.syntheticBold, advance))
+    MaxIntoTurned(face->glyph->bitmap, face->glyph->bitmap_left,
+                  sized->ascent - face->glyph->bitmap_top, x + font.height, y, canvas);
   return advance;
 }
 

@@ -190,5 +190,126 @@ TEST_F(FontsTest, WhatCannotBeDrawnDrawsNothing) {
   }
 }
 
+// Where the ink of a drawn character lies.
+struct Ink {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  double cx = 0, cy = 0;  // centre of mass
+  int Width() const { return right - left + 1; }
+  int Height() const { return bottom - top + 1; }
+};
+
+template <typename Canvas>
+Ink InkOf(const Canvas& canvas) {
+  Ink ink;
+  double mass = 0;
+  for (int y = 0; y < canvas.height; ++y)
+    for (int x = 0; x < canvas.width; ++x) {
+      const int a = canvas.At(x, y);
+      if (a >= 128) {
+        ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
+        ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y);
+      }
+      mass += a, ink.cx += a * (x + 0.5), ink.cy += a * (y + 0.5);
+    }
+  if (mass > 0) ink.cx /= mass, ink.cy /= mass;
+  return ink;
+}
+
+class VerticalFontsTest : public FontsTest {
+ protected:
+  static constexpr int kCell = 60;
+  GlyphFont Vertical(int across, int along, bool bold = false) {
+    GlyphFont font = Gothic(across, along, bold);
+    font.vertical = true;
+    return font;
+  }
+  // One character drawn in a 60 x 60 cell (a canvas with room around it),
+  // horizontally or vertically.
+  struct Drawn {
+    GuardedCanvas canvas{kCell, kCell};
+    int advance = 0;
+    Ink ink;
+  };
+  Drawn Draw(const char* utf8, bool vertical) {
+    Drawn d;
+    const GlyphFont font = vertical ? Vertical(kCell, kCell / 2) : Gothic(kCell, kCell / 2);
+    d.advance = fonts.Draw(font, Sj(utf8), d.canvas.View(), 0, 0);
+    d.ink = InkOf(d.canvas);
+    return d;
+  }
+};
+
+TEST_F(VerticalFontsTest, PunctuationTakesItsVerticalForm) {
+  // The ideographic comma and full stop sit bottom-left in a horizontal
+  // line and top-right in a vertical one.
+  for (const char* mark : {"、", "。"}) {
+    const Drawn across = Draw(mark, false), down = Draw(mark, true);
+    EXPECT_LT(across.ink.cx, kCell / 2) << mark;
+    EXPECT_GT(across.ink.cy, kCell / 2) << mark;
+    EXPECT_GT(down.ink.cx, kCell / 2) << mark;
+    EXPECT_LT(down.ink.cy, kCell / 2) << mark;
+    EXPECT_EQ(down.advance, kCell) << mark;
+  }
+  // The corner bracket stands in the right half, taller than wide; its
+  // vertical form lies in the lower half, wider than tall.
+  const Drawn across = Draw("「", false), down = Draw("「", true);
+  EXPECT_GT(across.ink.cx, kCell / 2);
+  EXPECT_GT(across.ink.Height(), across.ink.Width());
+  EXPECT_GT(down.ink.cy, kCell / 2);
+  EXPECT_GT(down.ink.Width(), down.ink.Height());
+  // The prolonged sound mark turns from a horizontal bar into a vertical one.
+  const Drawn bar = Draw("ー", false), column = Draw("ー", true);
+  EXPECT_GT(bar.ink.Width(), 3 * bar.ink.Height());
+  EXPECT_GT(column.ink.Height(), 3 * column.ink.Width());
+}
+
+TEST_F(VerticalFontsTest, CharactersWithoutAVerticalFormStandUprightInTheSameBox) {
+  // With a square cell the upright character fills the cell exactly as in
+  // a horizontal line.
+  for (const char* text : {"漢", "あ", "■"}) {
+    const Drawn across = Draw(text, false), down = Draw(text, true);
+    EXPECT_EQ(across.canvas.buffer, down.canvas.buffer) << text;
+    EXPECT_GT(down.canvas.Sum(), 0) << text;
+  }
+}
+
+TEST_F(VerticalFontsTest, HalfWidthCharactersAreTurnedClockwise) {
+  const Drawn across = Draw("A", false), down = Draw("A", true);
+  EXPECT_EQ(down.advance, kCell / 2);
+  EXPECT_GT(across.ink.Height(), across.ink.Width());
+  // Turned a quarter clockwise about the cell: the upright ink's bottom
+  // (its baseline) becomes the left edge, its top the right edge, its left
+  // edge the top. So the letter takes the first half of the cell along the
+  // line, its top (the ascent side) to the right.
+  EXPECT_EQ(down.ink.left, kCell - 1 - across.ink.bottom);
+  EXPECT_EQ(down.ink.right, kCell - 1 - across.ink.top);
+  EXPECT_EQ(down.ink.top, across.ink.left);
+  EXPECT_EQ(down.ink.bottom, across.ink.right);
+  EXPECT_GT(down.ink.Width(), down.ink.Height());
+  EXPECT_LT(down.ink.bottom, kCell / 2);
+  // A 'g' hangs below its baseline, that is to the left of an 'x'.
+  const Drawn g = Draw("g", true), x = Draw("x", true);
+  EXPECT_LT(g.ink.left, x.ink.left - 2);
+}
+
+TEST_F(VerticalFontsTest, TheCellIsHeightAcrossAndTwiceTheWidthAlong) {
+  // A narrow tall cell: 45 pixels across, a full-width advance of 78 down.
+  GuardedCanvas canvas(100, 100);
+  EXPECT_EQ(fonts.Draw(Vertical(45, 39), Sj("■"), canvas.View(), 0, 0), 78);
+  const Ink ink = InkOf(canvas);
+  EXPECT_GT(ink.Width(), 30);
+  EXPECT_LE(ink.right, 44);
+  EXPECT_GT(ink.Height(), 55);
+  EXPECT_LE(ink.bottom, 77);
+  EXPECT_TRUE(canvas.GuardsIntact());
+  // The turned characters are clipped at every edge like the upright ones.
+  for (int x : {-30, 80}) {
+    GuardedCanvas small(32, 24);
+    fonts.Draw(Vertical(40, 20, true), "W", small.View(), x, -5);
+    fonts.Draw(Vertical(40, 20, true), Sj("「"), small.View(), x, 10);
+    EXPECT_TRUE(small.GuardsIntact()) << x;
+  }
+}
+
 }  // namespace
 }  // namespace vrt
