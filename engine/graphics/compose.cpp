@@ -12,6 +12,7 @@
 #include "core/engine.h"
 #include "graphics/blit.h"
 #include "graphics/products.h"
+#include "text/display_glyphs.h"
 
 namespace vrt {
 namespace {
@@ -293,6 +294,7 @@ void ComposeRect(Engine& e, const PixelRect* area) {
     DrawColourEffects(e, r);
   }
   DrawBars(e, r);
+  DrawNumberDisplays(e, r);
   if (!g.scene.windowBack && TextWindowDrawn(e)) DrawTextWindow(e, r);
 }
 

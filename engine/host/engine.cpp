@@ -39,7 +39,7 @@ Engine::Engine(Platform& p) : platform(p), commands(BuiltinCommands()) {
   storageOwners = MakeStorageOwners();
   resourcesOwners = MakeResourcesOwners();
   graphicsOwners = MakeGraphicsOwners();
-  textOwners = MakeTextOwners();
+  textOwners = MakeTextOwners(*this);
   input.closeQuestion = Utf8ToSjis("終了しますか？");
   input.closeTitle = Utf8ToSjis("終了確認");
   InitTextState(*this);

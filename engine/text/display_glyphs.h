@@ -1,5 +1,6 @@
 // The glyphs of display text: one character or a ruby drawn in the window's
-// font into the composition picture, the text layer and its coverage.
+// font into the composition picture, the text layer and its coverage; and
+// the number displays of the composition.
 #pragma once
 
 #include <cstdint>
@@ -20,5 +21,9 @@ PixelRect RenderDisplayGlyph(Engine& e, std::string_view cell, int x, int y, int
 // pixels. Returns the rectangle it changed.
 PixelRect RenderDisplayRuby(Engine& e, std::string_view ruby, int x, int y, int32_t colour,
                             int available);
+
+// The used number displays that reach into the rectangle, drawn into the
+// composition picture.
+void DrawNumberDisplays(Engine& e, const PixelRect& r);
 
 }  // namespace vrt

@@ -11,7 +11,7 @@ struct SubsystemOwners;
 class CommandTable;
 
 void AddTextCommands(CommandTable& table);
-std::unique_ptr<SubsystemOwners> MakeTextOwners();
+std::unique_ptr<SubsystemOwners> MakeTextOwners(Engine& e);
 
 // Once, when the engine is made: the faces and the kinsoku tables.
 void InitTextState(Engine& e);

@@ -600,8 +600,8 @@ void AddTextCommands(CommandTable& table) {
   table.Add(kRows);
 }
 
-std::unique_ptr<SubsystemOwners> MakeTextOwners() {
-  return std::make_unique<TextOwners>();
+std::unique_ptr<SubsystemOwners> MakeTextOwners(Engine& e) {
+  return std::make_unique<TextOwners>(e.fonts);
 }
 
 void InitTextState(Engine& e) {

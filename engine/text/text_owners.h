@@ -2,13 +2,13 @@
 #pragma once
 
 #include "core/engine.h"
-#include "graphics/glyphs.h"
+#include "text/glyph_render.h"
 
 namespace vrt {
 
 struct TextOwners : SubsystemOwners {
-  GlyphScratch scratch;     // the three-times canvas of display text
-  GlyphCoverage coverage;   // the last glyph's coverage
+  explicit TextOwners(FontRasterizer& fonts) : glyphs(fonts) {}
+  GlyphCache glyphs;  // smoothed cells of display text, ruby and the string painter
 };
 
 inline TextOwners& TextOwnersOf(Engine& e) {

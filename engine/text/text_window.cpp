@@ -20,6 +20,7 @@
 #include "script/readers.h"
 #include "script/script_files.h"
 #include "text/display_glyphs.h"
+#include "text/kinsoku.h"
 #include "text/text_log.h"
 #include "text/text_owners.h"
 
@@ -27,88 +28,6 @@ namespace vrt {
 namespace {
 
 constexpr int kVariableCount = 4096;
-
-// Whether a table of two-byte characters holds the character.
-bool InTable(std::string_view table, std::string_view cell) {
-  if (cell.size() != 2) return false;
-  for (size_t i = 0; i + 1 < table.size(); i += 2)
-    if (table[i] == cell[0] && table[i + 1] == cell[1]) return true;
-  return false;
-}
-
-// The characters that follow a position of display text, for the kinsoku
-// look-ahead: ruby text skipped, parentheses and control codes left out,
-// at most 128 characters; whether a page wait comes before any character.
-struct UpcomingText {
-  std::vector<std::string_view> characters;
-  bool pageWaitFirst = false;
-};
-
-UpcomingText ScanUpcoming(std::string_view t, size_t i, bool english) {
-  UpcomingText out;
-  bool rubyText = false;
-  while (i < t.size() && out.characters.size() < 128) {
-    const char c = t[i];
-    if (IsSjisLead(static_cast<unsigned char>(c))) {
-      if (!rubyText) out.characters.push_back(t.substr(i, 2));
-      i += 2;
-      continue;
-    }
-    if (c == '@' || c == '\\') {
-      if (out.characters.empty() && c == '\\') out.pageWaitFirst = true;
-      ++i;
-      continue;
-    }
-    if (c == '\t' || c == '_') {
-      ++i;
-      continue;
-    }
-    if (!english) {
-      if (c == ' ' || c == '(' || c == ')' || c == '<' || c == '>') {
-        if (c == ')') rubyText = false;
-        ++i;
-        continue;
-      }
-      if (c == '/') {
-        rubyText = true;
-        ++i;
-        continue;
-      }
-      if (c == '#') {
-        i += 7;
-        continue;
-      }
-      if (c == '&' || c == '!') {
-        ++i;
-        if (c == '!' && i < t.size()) i += (t.substr(i, 2) == "sd") ? 2 : 1;
-        if (i < t.size() && t[i] == '%') ++i;
-        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
-        continue;
-      }
-      if (c == '{') {
-        while (i < t.size() && t[i] != '}') ++i;
-        ++i;
-        continue;
-      }
-    }
-    if (!rubyText) out.characters.push_back(t.substr(i, std::min<size_t>(2, t.size() - i)));
-    i += 2;
-  }
-  return out;
-}
-
-// How many characters from the first on the kinsoku tables keep together
-// with the character after them: an opening bracket, or a character before
-// one that may not begin a line.
-int KinsokuRunLength(const std::vector<std::string_view>& chars, std::string_view noLineStart,
-                     std::string_view noLineEnd) {
-  size_t m = 0;
-  while (m + 2 <= chars.size()) {
-    if (InTable(noLineEnd, chars[m]) || InTable(noLineStart, chars[m + 1])) ++m;
-    else break;
-  }
-  return static_cast<int>(m);
-}
 
 bool IsLead(char c) {
   return IsSjisLead(static_cast<unsigned char>(c));
@@ -310,9 +229,10 @@ void Printer::BreakLine() {
   TextState& t = e_.text;
   const TextWindow& w = t.window;
   const UpcomingText next = ScanUpcoming(t_, i_, English());
-  // The page is about to be cleared: nothing needs the next line.
-  if (next.pageWaitFirst) return;
-  const int m = t.kinsokuOff != 0 ? 0 : KinsokuRunLength(next.characters, t.noLineStart, t.noLineEnd);
+  // Nothing more is drawn on this page before a wait: a page wait clears
+  // it, and after a final click wait the end of the text breaks the line.
+  if (next.waitFirst && next.count == 0) return;
+  const int m = t.kinsokuOff != 0 ? 0 : KinsokuRun(next, t.noLineStart, t.noLineEnd);
   const bool overflow = t.pen.vertical == 0
                             ? w.textLeft + w.stepX * (w.charsPerLine - 1) < x_ + m * w.stepX
                             : w.textTop + w.stepY * (w.lineCount - 1) < y_ + m * w.stepY;
@@ -673,8 +593,11 @@ void Printer::Run() {
         continue;
       }
     }
-    // Any other byte pair is a character cell.
-    const std::string_view cell = t_.substr(i_, std::min<size_t>(2, t_.size() - i_));
+    // Any other byte pair is a character cell; a one-byte character before
+    // a two-byte one takes its cell alone, so the two-byte one stays whole.
+    size_t bytes = std::min<size_t>(2, t_.size() - i_);
+    if (bytes == 2 && IsLead(t_[i_ + 1])) bytes = 1;
+    const std::string_view cell = t_.substr(i_, bytes);
     i_ += cell.size();
     justCleared_ = false;
     DrawCharacter(cell);

@@ -47,6 +47,8 @@ TEST(TextWindow, WaitsStopWhereTheTextAsksAndClicksGoOn) {
       {"_@ drops the wait", "", "あ_@い@\nend\n", "", "あい", 1},
       {"linepage ends every line with a page wait", "linepage\n", "あい\nう\nend\n", "",
        "あい", 2},
+      {"a one-byte character before a two-byte one takes its cell alone", "", "あABCい@\nend\n",
+       "", "あABCい", 1},
   };
   for (const WaitCase& c : cases) {
     SCOPED_TRACE(c.name);
