@@ -239,10 +239,24 @@ void DrawTextWindow(Engine& e, const PixelRect& r) {
     p[2] = keep[p[2]];
   };
   if (shadow && g.shadeSet) {
-    for (int y = area.y1; y <= area.y2; ++y) {
+    // Every text pixel whose shadow lands in the rectangle, wherever the
+    // text pixel itself lies in the window.
+    const int64_t x1 = std::max<int64_t>({w.windowLeft, 0, int64_t{r.x1} - g.shadeX});
+    const int64_t x2 = std::min<int64_t>({w.windowRight, sw - 1, int64_t{r.x2} - g.shadeX});
+    const int64_t y1 = std::max<int64_t>({w.windowTop, 0, int64_t{r.y1} - g.shadeY});
+    const int64_t y2 = std::min<int64_t>({w.windowBottom, sh - 1, int64_t{r.y2} - g.shadeY});
+    for (int64_t y = y1; y <= y2; ++y) {
       const uint8_t* alpha = t.alpha.data() + static_cast<size_t>(y) * sw;
-      for (int x = area.x1; x <= area.x2; ++x)
-        if (alpha[x] != 0) darken(x + g.shadeX, y + g.shadeY, alpha[x]);
+      for (int64_t x = x1; x <= x2; ++x)
+        if (alpha[x] != 0)
+          darken(static_cast<int>(x + g.shadeX), static_cast<int>(y + g.shadeY), alpha[x]);
+    }
+  }
+  if (shadow && !g.shadeSet && area.x1 > 0) {
+    // The text pixel just left of the rectangle shades its first column.
+    for (int y = area.y1; y <= area.y2; ++y) {
+      const uint8_t a = t.alpha[static_cast<size_t>(y) * sw + (area.x1 - 1)];
+      if (a != 0) darken(area.x1, y, a);
     }
   }
   for (int y = area.y1; y <= area.y2; ++y) {

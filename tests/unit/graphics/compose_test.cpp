@@ -260,6 +260,23 @@ TEST_F(ComposeWindow, TextBlendsByItsCoverageWithTheShadowDrawnFromIt) {
   EXPECT_EQ(Composed(11, 10), under);
 }
 
+TEST_F(ComposeWindow, APartialRectangleGetsTheShadowsOfTextOutsideIt) {
+  e.text.window.windowColour = 0xFFFFFF;
+  e.text.window.shadow = 1;
+  PutText(11, 10, {0, 0, 255}, 255);
+  ComposeRect(e, nullptr);
+  const PixelRect right{12, 10, 14, 10};
+  ComposeRect(e, &right);
+  EXPECT_EQ(At(e.graphics.composition.surface, 12, 10), (Bgr{0, 0, 0}));
+  e.graphics.shadeSet = true;
+  e.graphics.shadeX = 2;
+  e.graphics.shadeY = 1;
+  const PixelRect below{12, 11, 14, 12};
+  ComposeRect(e, &below);
+  EXPECT_EQ(At(e.graphics.composition.surface, 13, 11), (Bgr{0, 0, 0}));
+  EXPECT_EQ(At(e.graphics.composition.surface, 14, 11), (Bgr{200, 100, 50}));
+}
+
 TEST_F(ComposeWindow, WindowBackPutsTheWindowUnderTheFrontSprites) {
   PutSprite(5, 9, 9, kA);
   EXPECT_EQ(Composed(9, 9), (Bgr{M(200, 128), 0, 0}));
