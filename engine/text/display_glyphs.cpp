@@ -46,7 +46,7 @@ void DrawNumberDisplays(Engine& e, const PixelRect& r) {
     const int64_t bottom = int64_t{s.y} + s.height - 1;
     if (right < r.x1 || s.x > r.x2 || bottom < r.y1 || s.y > r.y2) continue;
     DrawNumberSlot(TextOwnersOf(e).glyphs, s.value, s.x, s.y, s.width, s.height, s.colour,
-                   e.graphics.composition.surface);
+                   e.graphics.composition.surface, &r);
   }
 }
 

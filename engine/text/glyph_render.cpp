@@ -400,7 +400,7 @@ StringResult DrawString(GlyphCache& cache, std::string_view text, int column, in
 }
 
 PixelRect DrawNumberSlot(GlyphCache& cache, int value, int x, int y, int w, int h, int32_t colour,
-                         Surface& back) {
+                         Surface& back, const PixelRect* clip) {
   if (!Usable(&back) || w <= 0 || h <= 0 || int64_t{27} * w * h > kMaxSurfaceBytes)
     return kNoRect;
   static const std::string kFace = Sj("ＭＳ ゴシック");
@@ -412,6 +412,15 @@ PixelRect DrawNumberSlot(GlyphCache& cache, int value, int x, int y, int w, int 
     pen += cache.Fonts().Draw(font, std::string_view(digits + i, 1), canvas, pen, 0);
   GlyphCoverage& cov = cache.SpareCoverage();
   DownsampleCoverage(canvas, 3 * w, h, cov);
+  if (clip != nullptr) {
+    // Pixels outside the clip keep the back buffer as it is.
+    for (int py = 0; py < cov.height; ++py)
+      for (int px = 0; px < cov.width; ++px) {
+        const int64_t sx = int64_t{x} + px, sy = int64_t{y} + py;
+        if (sx < clip->x1 || sx > clip->x2 || sy < clip->y1 || sy > clip->y2)
+          cov.alpha[static_cast<size_t>(py) * cov.width + px] = 0;
+      }
+  }
   BlendIntoBack(back, x, y, cov, BgrOf(colour), false);
   return Clipped(Box(x, y, cov.width, cov.height), back.Width(), back.Height());
 }

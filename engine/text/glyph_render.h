@@ -188,8 +188,9 @@ StringResult DrawString(GlyphCache& cache, std::string_view text, int column, in
 // A number display: the value as "%3d" in white in the face "ＭＳ ゴシック"
 // (height 3 x h, average width 3 x w, normal weight) on a black scratch of
 // 9 x w by 3 x h, averaged down to 3 x w by h and blended in `colour` into
-// the back buffer at (x, y).
+// the back buffer at (x, y). With a clip rectangle only the pixels inside
+// it are blended.
 PixelRect DrawNumberSlot(GlyphCache& cache, int value, int x, int y, int w, int h, int32_t colour,
-                         Surface& back);
+                         Surface& back, const PixelRect* clip = nullptr);
 
 }  // namespace vrt

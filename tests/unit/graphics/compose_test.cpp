@@ -277,6 +277,27 @@ TEST_F(ComposeWindow, APartialRectangleGetsTheShadowsOfTextOutsideIt) {
   EXPECT_EQ(At(e.graphics.composition.surface, 14, 11), (Bgr{200, 100, 50}));
 }
 
+TEST_F(ComposeWindow, NumberDisplaysAreDrawnRightAlignedAndOnlyInsideTheRectangle) {
+  e.text.windowShown = 0;
+  e.text.numbers[5] = NumberSlot{7, 20, 30, 6, 12, 0xFFFFFF};
+  ComposeRect(e, nullptr);
+  const Surface full = e.graphics.composition.surface;
+  // "%3d" puts one digit in the last of the three character places.
+  int left = 0, right = 0;
+  for (int y = 30; y < 42; ++y)
+    for (int x = 20; x < 38; ++x)
+      if (At(full, x, y) != (Bgr{200, 100, 50})) ++(x < 32 ? left : right);
+  EXPECT_EQ(left, 0);
+  EXPECT_GT(right, 5);
+  // Recomposing part of the slot changes nothing, inside or outside it.
+  const PixelRect part{33, 30, 35, 41};
+  ComposeRect(e, &part);
+  ComposeRect(e, &part);
+  for (int y = 30; y < 42; ++y)
+    for (int x = 20; x < 38; ++x)
+      EXPECT_EQ(At(e.graphics.composition.surface, x, y), At(full, x, y)) << x << "," << y;
+}
+
 TEST_F(ComposeWindow, WindowBackPutsTheWindowUnderTheFrontSprites) {
   PutSprite(5, 9, 9, kA);
   EXPECT_EQ(Composed(9, 9), (Bgr{M(200, 128), 0, 0}));
