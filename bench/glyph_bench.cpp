@@ -16,6 +16,9 @@
 #include "graphics/glyphs.h"
 #include "graphics/image_tag.h"
 #include "graphics/text_image.h"
+#include "graphics/graphics.h"
+#include "text/text_owners.h"
+#include "text/text_window.h"
 #include "platform/encoding.h"
 #include "platform/platform.h"
 #include "text/glyph_render.h"
@@ -166,6 +169,37 @@ void BM_RenderGlyphPage(benchmark::State& state) {
   state.counters["glyphs"] = double(cache.Size());
 }
 BENCHMARK(BM_RenderGlyphPage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);  // warm, cold
+
+// The same page as display text in instant mode, through PrintText: the
+// control-code walk, the line breaking, the glyphs into the three pictures,
+// the log page and the one copy of the window to the screen. The window
+// has one spare line, so the wrap after the last cell has a line to go to.
+// state.range(0) 1 empties the glyph cache before each page.
+void BM_PrintTextPage(benchmark::State& state) {
+  std::unique_ptr<Platform> platform = MakeHeadlessPlatform(PlatformOptions{});
+  Engine e(*platform);
+  e.host.screenWidth = kScreenW;
+  e.host.screenHeight = kScreenH;
+  StartGraphicsCycle(e);
+  ResetGraphicsSession(e);
+  ResetTextSession(e);
+  e.text.window.textSpeed = 0;
+  e.text.window.lineCount = kLines + 1;
+  std::string text;
+  for (const std::string& cell : PageText()) text += cell;
+  const bool cold = state.range(0) != 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (cold) TextOwnersOf(e).glyphs.Clear();
+    e.text.log.current.clear();
+    ClearTextPage(e);
+    state.ResumeTiming();
+    PrintText(e, text);
+    benchmark::DoNotOptimize(e.graphics.composition.surface.pixels.data());
+  }
+  state.counters["cells"] = double(text.size() / 2);
+}
+BENCHMARK(BM_PrintTextPage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);  // warm, cold
 
 }  // namespace
 }  // namespace vrt
