@@ -108,6 +108,22 @@ void RunStatement(Engine& e, bool definePass) {
     RunTag(e);
     return;
   }
+  if (c == '\x81' && s.program.scriptText[s.scriptPos + 1] == '\x79' && e.text.zenkakko != 0 &&
+      s.defs.pretextOn) {
+    // 【name】 stands for [[name]]: the brackets are rewritten in the text.
+    std::string& t = s.program.scriptText;
+    t[s.scriptPos] = t[s.scriptPos + 1] = '[';
+    size_t i = static_cast<size_t>(s.scriptPos) + 2;
+    while (i + 1 < t.size() && t[i] != '\0' && t[i] != '\n') {
+      if (t[i] == '\x81' && t[i + 1] == '\x7A') {
+        t[i] = t[i + 1] = ']';
+        break;
+      }
+      i += IsSjisLead(static_cast<unsigned char>(t[i])) ? 2 : 1;
+    }
+    RunTag(e);
+    return;
+  }
   if ((c == '>' || c == '[') && e.text.englishMode != 0) {
     RunHalfWidthLine(e, definePass);
     return;

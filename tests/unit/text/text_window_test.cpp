@@ -250,5 +250,18 @@ TEST(TextWindow, AGlyphReachesThePictureTheTextLayerAndTheWindow) {
   EXPECT_GT(inked, 40);
 }
 
+TEST(TextWindow, ZenkakkoMakesFullWidthBracketsANameTag) {
+  GameRun r = RunScript(
+      Game("【茜】「やあ」\nend\n*pre\ngettag $1\nreturn\n", "pretextgosub *pre\nzenkakko\n"));
+  ASSERT_EQ(r.Error(), "no error");
+  EXPECT_EQ(r.Str(1), "茜");
+  EXPECT_EQ(Page(r), "「やあ」\n");
+  EXPECT_EQ(SjisToUtf8(r.engine->text.log.currentTag), "茜");
+
+  GameRun plain = RunScript(Game("【茜】「やあ」\nend\n"));
+  ASSERT_EQ(plain.Error(), "no error");
+  EXPECT_EQ(Page(plain), "【茜】「やあ」\n");
+}
+
 }  // namespace
 }  // namespace vrt::test
