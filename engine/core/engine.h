@@ -63,6 +63,10 @@ struct HostHooks {
   // top, right, bottom (right and bottom exclusive). Unset while no layer
   // plug-in is loaded: layer sprites then draw nothing.
   void (*drawLayer)(Engine&, int layer, uint8_t* pixels, int32_t* rect) = nullptr;
+  // A layer sprite on the animation tick: when layer n's timer interval has
+  // passed since its last run, its timer function runs; true when that asks
+  // for the screen to be redrawn. Unset while no layer plug-in is loaded.
+  bool (*layerTimer)(Engine&, int layer, uint32_t now) = nullptr;
 };
 
 struct Engine : EngineState {

@@ -1,5 +1,6 @@
 // The cell animation clock of sprites and standing images.
 #include <cstdint>
+#include <cstdlib>
 
 #include "core/engine.h"
 #include "core/surface.h"
@@ -56,7 +57,14 @@ bool AnimateSprites(Engine& e) {
   bool changed = false;
   for (int n = 0; n < kSpriteCount; ++n) {
     Sprite& s = g.sprites[static_cast<size_t>(n)];
-    if (s.tag.empty() || s.visible == 0 || s.tag[0] == '*') continue;
+    if (s.tag.empty() || s.visible == 0) continue;
+    if (s.tag[0] == '*') {
+      if (e.hooks.layerTimer != nullptr && e.hooks.layerTimer(e, std::atoi(s.tag.c_str() + 1), now)) {
+        MarkScreenDirty(e);
+        changed = true;
+      }
+      continue;
+    }
     if (Advance(s.image, now)) {
       MarkSpriteDirty(e, n);
       changed = true;

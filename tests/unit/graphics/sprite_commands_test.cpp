@@ -264,6 +264,28 @@ TEST_F(CellAnimation, DurationListsAndDirtyMarks) {
   EXPECT_EQ(e.graphics.sprites[1].image.cell, cell);
 }
 
+TEST_F(CellAnimation, VisibleLayerSpritesRunTheirLayersTimer) {
+  static std::vector<int> ran;
+  static bool redraw = false;
+  ran.clear();
+  e.hooks.layerTimer = [](Engine&, int layer, uint32_t) {
+    ran.push_back(layer);
+    return redraw;
+  };
+  Sprite& layer = e.graphics.sprites[7];
+  layer.tag = "*3";
+  layer.visible = 1;
+  e.graphics.sprites[8].tag = "*4";  // hidden: not run
+  e.graphics.dirty = DirtyRect{};
+  e.platform.SleepMs(1);
+  AnimateSprites(e);
+  EXPECT_EQ(ran, (std::vector<int>{3}));
+  EXPECT_TRUE(e.graphics.dirty.Empty());
+  redraw = true;
+  EXPECT_TRUE(AnimateSprites(e));
+  EXPECT_EQ(e.graphics.dirty.x2, e.host.screenWidth - 1);
+}
+
 class DirtyRectangle : public ReaderTest {};
 
 TEST_F(DirtyRectangle, UnionLimitedToTheScreen) {
