@@ -113,9 +113,16 @@ void CopyBackground(Engine& e, const PixelRect& r) {
   }
 }
 
+// The compatibility mode mode_alba leaves sprites 0-9, the bars and the
+// numbers out while the right-click menu hides the window.
+bool AlbaHiding(const Engine& e) {
+  return e.text.modeAlba != 0 && e.text.windowHiddenByMenu != 0;
+}
+
 void DrawSprites(Engine& e, int from, int to, const PixelRect& r) {
   GraphicsState& g = e.graphics;
   if (g.scene.allSpritesHidden) return;
+  if (AlbaHiding(e)) to = std::max(to, 10);
   for (int n = from; n >= to; --n) {
     if (!SpriteDrawn(g, n)) continue;
     Sprite& s = g.sprites[static_cast<size_t>(n)];
@@ -307,8 +314,10 @@ void ComposeRect(Engine& e, const PixelRect* area) {
     DrawRotating(e, r);
     DrawColourEffects(e, r);
   }
-  DrawBars(e, r);
-  DrawNumberDisplays(e, r);
+  if (!AlbaHiding(e)) {
+    DrawBars(e, r);
+    DrawNumberDisplays(e, r);
+  }
   if (!g.scene.windowBack && TextWindowDrawn(e)) DrawTextWindow(e, r);
 }
 

@@ -104,6 +104,8 @@ struct TextState {
   int textModeAllowed = 1;
   int windowShown = 0;
   int windowHiddenBySprite = 0;
+  // The right-click menu's "hide the window" is in effect.
+  int windowHiddenByMenu = 0;
   int eraseWindowMode = 1;
   int keepWindowOnPictures = 0;
   int pageMode = 0;

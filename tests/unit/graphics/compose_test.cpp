@@ -320,5 +320,21 @@ TEST_F(ComposeWindow, BarsFillTheirShareOfTheWidth) {
   EXPECT_EQ(Composed(40, 2), (Bgr{200, 100, 50}));
 }
 
+TEST_F(ComposeWindow, ModeAlbaLeavesTheLowSpritesAndBarsOutWhileTheMenuHidesTheWindow) {
+  e.text.windowShown = 0;
+  e.text.bars[0] = BarSlot{1, 40, 2, 4, 3, 1, 0x0000FF};
+  PutSprite(9, 20, 20, kA);
+  PutSprite(10, 30, 30, kB);
+  e.text.modeAlba = 1;
+  EXPECT_EQ(Composed(20, 20), kA);
+  e.text.windowHiddenByMenu = 1;
+  EXPECT_EQ(Composed(20, 20), (Bgr{200, 100, 50}));
+  EXPECT_EQ(Composed(30, 30), kB);
+  EXPECT_EQ(Composed(40, 2), (Bgr{200, 100, 50}));
+  e.text.modeAlba = 0;
+  EXPECT_EQ(Composed(20, 20), kA);
+  EXPECT_EQ(Composed(40, 2), (Bgr{255, 0, 0}));
+}
+
 }  // namespace
 }  // namespace vrt::test
