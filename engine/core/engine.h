@@ -67,6 +67,9 @@ struct HostHooks {
   // passed since its last run, its timer function runs; true when that asks
   // for the screen to be redrawn. Unset while no layer plug-in is loaded.
   bool (*layerTimer)(Engine&, int layer, uint32_t now) = nullptr;
+  // An action string's sound code: plays a file on a mixing channel (an
+  // empty name stops the channel). Set by the sound subsystem.
+  void (*playChannel)(Engine&, int channel, const std::string& file) = nullptr;
 };
 
 struct Engine : EngineState {

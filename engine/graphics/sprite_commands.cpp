@@ -13,6 +13,7 @@
 #include "core/errors.h"
 #include "graphics/image_load.h"
 #include "graphics/scene.h"
+#include "graphics/sprite_actions.h"
 #include "script/readers.h"
 
 namespace vrt {
@@ -159,6 +160,13 @@ void ClearSprite(Engine& e, int n) {
   MarkSpriteDirty(e, n);
   s.tag.clear();
   s.image = SpriteImage{};
+}
+
+// spstr action: the action string run at once; what it changes appears
+// with the next display operation.
+void cmd_spstr(Engine& e) {
+  const std::string action = EvalString(e);
+  RunAction(e, action);
 }
 
 // spreload n: sprite n built again from its tag, reading its picture anew
@@ -418,6 +426,7 @@ constexpr CommandRow kRows[] = {
     {"getspsize", Avail::RunOnly, cmd_getspsize},
     {"getspmode", Avail::Both, cmd_getspmode},
     {"spreload", Avail::RunOnly, cmd_spreload},
+    {"spstr", Avail::RunOnly, cmd_spstr},
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/engine.h"
 #include "graphics/decoders.h"
 #include "graphics/scene.h"
+#include "graphics/sprite_actions.h"
 #include "host/host.h"
 #include "support/game_fixture.h"
 #include "support/reader_fixture.h"
@@ -141,6 +142,21 @@ TEST_F(SpriteGame, SpreloadBuildsASpriteOrTheWindowImageAgain) {
   EXPECT_TRUE(w.windowImage.Loaded());
   EXPECT_EQ((std::array{w.windowRight, w.windowBottom}), (std::array{5, 1}));
   EXPECT_EQ(Play("spreload 1000\n").Error(), "エラー|スプライト番号1000が範囲外です。");
+}
+
+TEST_F(SpriteGame, SpstrRunsAnActionString) {
+  auto run = Play(
+      "lsp 1,\"a.bmp\",0,0\nlsp 2,\"a.bmp\",0,0\nlsp 3,\"a.bmp\",0,0\n"
+      "lsph 5,\":a/3,0,3;a.bmp\",0,0\nlsp 9,\"a.bmp\",0,0\n"
+      "spstr \"C1-2 M3,-5,7\tP5,2 C9 C500 M600,1,1 P700\"\n");
+  ASSERT_EQ(run.Error(), "no error");
+  const auto& sp = run.engine->graphics.sprites;
+  EXPECT_EQ((std::array{sp[1].visible, sp[2].visible, sp[9].visible}), (std::array{0, 0, 0}));
+  EXPECT_EQ((std::array{sp[3].x, sp[3].y, sp[3].visible}), (std::array{-5, 7, 1}));
+  EXPECT_EQ((std::array{sp[5].visible, sp[5].image.cell}), (std::array{1, 2}));
+  EXPECT_EQ(sp[600].tag, "");  // unloaded sprites are left alone
+  EXPECT_EQ(Play("spstr \"C1X\"\n").Error(), "エラー|拡張ボタン指定が間違っています：C1X");
+  EXPECT_EQ(Play("spstr \"M1,2\"\n").Error(), "エラー|拡張ボタン指定が間違っています：M1,2");
 }
 
 TEST_F(SpriteGame, QueriesCellsAndSceneSettings) {
@@ -284,6 +300,20 @@ TEST_F(CellAnimation, VisibleLayerSpritesRunTheirLayersTimer) {
   redraw = true;
   EXPECT_TRUE(AnimateSprites(e));
   EXPECT_EQ(e.graphics.dirty.x2, e.host.screenWidth - 1);
+}
+
+class SpriteActions : public ReaderTest {};
+
+TEST_F(SpriteActions, TheSoundCodeGoesToTheSoundHook) {
+  static std::vector<std::string> played;
+  played.clear();
+  e.hooks.playChannel = [](Engine&, int channel, const std::string& file) {
+    played.push_back(std::to_string(channel) + ":" + file);
+  };
+  RunAction(e, "S3,(se.wav) S4,()");
+  EXPECT_EQ(played, (std::vector<std::string>{"3:se.wav", "4:"}));
+  EXPECT_EQ(ErrorOf([&] { RunAction(e, "S3,se.wav"); }),
+            "エラー|拡張ボタン指定が間違っています：S3,se.wav");
 }
 
 class DirtyRectangle : public ReaderTest {};
