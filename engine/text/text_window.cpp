@@ -4,14 +4,12 @@
 #include "text/text_window.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
 #include "core/dump.h"
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/pump.h"
-#include "graphics/compose.h"
 #include "graphics/scene.h"
 #include "graphics/screen.h"
 #include "input/waits.h"
@@ -22,7 +20,6 @@
 #include "text/display_glyphs.h"
 #include "text/kinsoku.h"
 #include "text/text_log.h"
-#include "text/text_owners.h"
 
 namespace vrt {
 namespace {
