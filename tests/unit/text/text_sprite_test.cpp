@@ -162,6 +162,11 @@ TEST(TextSprite, RecordOfEachCommandWithTheSizeRule) {
                      "strsp 8,\"あ\",0,0,5,2,24,24,2,4,0,1\n"
                      "strsp 9,\"あ\",0,0,5,2,24,24,2,4,0,0\n"
                      "logsp 10,\"あ\",0,0\n"
+                     // Glyphs reaching out of the picture are clipped.
+                     "strsp 11,\"あいう\",0,0,2,1,16,16,-30,0,0,1\n"
+                     "strsp 12,\"あいう\",5,6,0,0,24,24,0,0,0,0\n"
+                     // Too large for a picture: the sprite is set without one.
+                     "strsp 13,\"あいう\",5,6,100000,100000,24,24,0,0,0,0\n"
                      "end\n"));
   ASSERT_EQ(run.Error(), "no error");
   const Case cases[] = {
@@ -176,6 +181,8 @@ TEST(TextSprite, RecordOfEachCommandWithTheSizeRule) {
       {"shade distance", 8, 0, 0, 1, 1, 5 * 26 + 3 + 2, 2 * 28 + 2 + 2},
       {"shade distance, shadow off", 9, 0, 0, 1, 1, 5 * 26 + 2, 2 * 28 + 2},
       {"logsp, shade distance", 10, 0, 0, 1, 1, 12 * 22 + 3 + 2, 5 * 23 + 2 + 2},
+      {"negative advance", 11, 0, 0, 1, 1, 2 * -14 + 30 + 3 + 2, 16 + 2 + 2},
+      {"no columns, no lines", 12, 5, 6, 1, 1, 2, 2},
   };
   for (const Case& c : cases) {
     const Sprite& s = run.engine->graphics.sprites[c.n];
@@ -193,6 +200,10 @@ TEST(TextSprite, RecordOfEachCommandWithTheSizeRule) {
         (std::array{1, 255, 0, 3, 0xFFFFFF, 0}))
         << c.what;
   }
+  const Sprite& huge = run.engine->graphics.sprites[13];
+  EXPECT_EQ(huge.tag, "bklg");
+  EXPECT_EQ((std::array{huge.x, huge.y, huge.visible}), (std::array{5, 6, 1}));
+  EXPECT_FALSE(huge.image.Loaded());
 }
 
 // The pixels for each shadow form, against the formulas on the coverage of
