@@ -203,14 +203,13 @@ void DrawLibraryGlyphs(FontExport font, const TextLayout& layout,
   }
 }
 
-// Copies a half-cell work image into the record's picture at column x.
-void CopyHalf(const Surface& half, Surface& to, int x) {
+}  // namespace
+
+void CopyHalfCell(const Surface& half, Surface& to, int x) {
   const size_t bytes = static_cast<size_t>(half.Width()) * 3;
   for (int y = 0; y < half.Height(); ++y)
     std::memcpy(to.Row(y) + 3 * static_cast<ptrdiff_t>(x), half.Row(y), bytes);
 }
-
-}  // namespace
 
 void BuildTextImage(Engine& e, SpriteImage& record, const TagTextImage& spec) {
   const TextLayout layout = LayoutOf(e, spec);
@@ -240,8 +239,8 @@ void BuildTextImage(Engine& e, SpriteImage& record, const TagTextImage& spec) {
     const FontExport font = LibraryFont(e);
     for (int k = 0; k < colours; ++k) {
       DrawLibraryGlyphs(font, layout, cells, spec.colours[k], image, mask);
-      CopyHalf(image, record.surface, 2 * k * w);
-      CopyHalf(mask, record.surface, 2 * k * w + w);
+      CopyHalfCell(image, record.surface, 2 * k * w);
+      CopyHalfCell(mask, record.surface, 2 * k * w + w);
     }
     return;
   }
@@ -250,8 +249,8 @@ void BuildTextImage(Engine& e, SpriteImage& record, const TagTextImage& spec) {
   for (int k = 0; k < colours; ++k) {
     // The colour image is cleared once: each colour is drawn over the last.
     painter.Draw(image, spec.colours[k]);
-    CopyHalf(image, record.surface, 2 * k * w);
-    CopyHalf(mask, record.surface, 2 * k * w + w);
+    CopyHalfCell(image, record.surface, 2 * k * w);
+    CopyHalfCell(mask, record.surface, 2 * k * w + w);
   }
 }
 

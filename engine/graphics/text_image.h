@@ -25,4 +25,9 @@ enum GlyphType : int32_t {
 // or too large. Type 3 reports a missing glyph library.
 void BuildTextImage(Engine& e, SpriteImage& record, const TagTextImage& spec);
 
+// Copies a half-cell picture (24-bit, as tall as `to`) into `to` with its
+// left edge at column x: how the colour and mask halves of text pictures
+// are put into their cells.
+void CopyHalfCell(const Surface& half, Surface& to, int x);
+
 }  // namespace vrt

@@ -13,6 +13,7 @@
 #include "text/text.h"
 #include "text/text_log.h"
 #include "text/text_owners.h"
+#include "text/text_sprite.h"
 #include "text/text_window.h"
 
 namespace vrt {
@@ -598,6 +599,7 @@ constexpr CommandRow kRows[] = {
 
 void AddTextCommands(CommandTable& table) {
   table.Add(kRows);
+  table.Add(TextSpriteCommandRows());
 }
 
 std::unique_ptr<SubsystemOwners> MakeTextOwners(Engine& e) {
