@@ -171,7 +171,8 @@ void cmd_spstr(Engine& e) {
 
 // spreload n: sprite n built again from its tag, reading its picture anew
 // (position, visibility and alpha kept); -1 does it for the message
-// window's image. A sprite without a tag is left alone.
+// window's image. A sprite without a tag, a layer sprite and a text sprite
+// are left alone.
 void cmd_spreload(Engine& e) {
   const int32_t n = EvalNumber(e);
   if (n == -1) {
@@ -185,7 +186,8 @@ void cmd_spreload(Engine& e) {
   if (n < 0 || n >= kSpriteCount)
     Fail(e, "エラー", "スプライト番号%sが範囲外です。", {std::to_string(n)});
   Sprite& s = SpriteAt(e, n);
-  if (s.tag.empty() || IsLayerTag(s.tag)) return;
+  // A text sprite ("bklg") keeps no file to read again.
+  if (s.tag.empty() || IsLayerTag(s.tag) || s.tag == "bklg") return;
   MarkSpriteDirty(e, n);
   const int32_t alpha = s.image.alpha;
   s.image = SpriteImage{};

@@ -99,6 +99,15 @@ int ReadCodeNumber(Engine& e, std::string_view t, size_t& i) {
   return ReadDigits(t, i);
 }
 
+// Whether a byte starts a control code of display text: the waits and '_'
+// always, the others outside English mode.
+bool IsCode(char c, bool english) {
+  if (c == '@' || c == '\\' || c == '_' || c == '\t') return true;
+  if (english) return false;
+  return c == ' ' || c == '!' || c == '#' || c == '&' || c == '(' || c == '/' || c == ')' ||
+         c == '<' || c == '>' || c == '{';
+}
+
 class Printer {
  public:
   Printer(Engine& e, std::string_view text) : e_(e), t_(text) {}
@@ -590,10 +599,11 @@ void Printer::Run() {
         continue;
       }
     }
-    // Any other byte pair is a character cell; a one-byte character before
-    // a two-byte one takes its cell alone, so the two-byte one stays whole.
+    // Any other byte pair is a character cell; a one-byte character takes
+    // its cell alone before a two-byte one (which stays whole) and before
+    // a control code (which keeps its meaning).
     size_t bytes = std::min<size_t>(2, t_.size() - i_);
-    if (bytes == 2 && IsLead(t_[i_ + 1])) bytes = 1;
+    if (bytes == 2 && (IsLead(t_[i_ + 1]) || IsCode(t_[i_ + 1], english))) bytes = 1;
     const std::string_view cell = t_.substr(i_, bytes);
     i_ += cell.size();
     justCleared_ = false;

@@ -142,6 +142,10 @@ TEST_F(SpriteGame, SpreloadBuildsASpriteOrTheWindowImageAgain) {
   EXPECT_TRUE(w.windowImage.Loaded());
   EXPECT_EQ((std::array{w.windowRight, w.windowBottom}), (std::array{5, 1}));
   EXPECT_EQ(Play("spreload 1000\n").Error(), "エラー|スプライト番号1000が範囲外です。");
+  // A text sprite has no file to read again and stays as it is.
+  auto text = Play("strsp 6,\"ab\",3,4,2,1,10,10,0,0,0,0\nspreload 6\n");
+  ASSERT_EQ(text.Error(), "no error");
+  EXPECT_TRUE(text.engine->graphics.sprites[6].image.Loaded());
 }
 
 TEST_F(SpriteGame, SpstrRunsAnActionString) {

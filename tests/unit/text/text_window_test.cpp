@@ -49,6 +49,8 @@ TEST(TextWindow, WaitsStopWhereTheTextAsksAndClicksGoOn) {
        "あい", 2},
       {"a one-byte character before a two-byte one takes its cell alone", "", "あABCい@\nend\n",
        "", "あABCい", 1},
+      {"a one-byte character before a wait takes its cell alone", "", "あabc@d\\\nend\n", "",
+       "あabc", 1},
   };
   for (const WaitCase& c : cases) {
     SCOPED_TRACE(c.name);
