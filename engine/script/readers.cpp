@@ -230,23 +230,28 @@ std::string EvalString(Engine& e) {
   return result;
 }
 
+std::optional<int32_t> ParseHexColour(std::string_view six) {
+  if (six.size() < 6) return std::nullopt;
+  int32_t v = 0;
+  for (size_t i = 0; i < 6; ++i) {
+    const char c = six[i];
+    const int d = (c >= '0' && c <= '9')   ? c - '0'
+                  : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                  : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                           : -1;
+    if (d < 0) return std::nullopt;
+    v = v * 16 + d;
+  }
+  return v;
+}
+
 int32_t ReadColor(Engine& e) {
-  auto hex = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
   auto parse = [&](std::string_view six) {
-    int32_t v = 0;
-    for (size_t i = 0; i < 6; ++i) {
-      int d = i < six.size() ? hex(six[i]) : -1;
-      if (d < 0)
-        Fail(e, "構文エラー",
-             "カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。");
-      v = v * 16 + d;
-    }
-    return v;
+    const std::optional<int32_t> v = ParseHexColour(six);
+    if (!v)
+      Fail(e, "構文エラー",
+           "カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。");
+    return *v;
   };
   if (Peek(e) == '#') {
     // The NUL at the end of the text stops the digits before the buffer ends.

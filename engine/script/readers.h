@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,9 @@ int32_t EvalNumber(Engine& e);
 void ReadStrTerm(Engine& e, std::string& out);
 std::string EvalString(Engine& e);
 int32_t ReadColor(Engine& e);
+// The colour of six hex digits "rrggbb" (more bytes are ignored), or none
+// when a digit is missing or wrong.
+std::optional<int32_t> ParseHexColour(std::string_view six);
 
 // An array reference after its '?'.
 enum class ArrayRefMode {

@@ -1,5 +1,6 @@
 // The text subsystem's commands, in the order of the text window's commands.
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "core/commands.h"
@@ -36,19 +37,11 @@ WindowLook ReadWindowLook(Engine& e) {
   std::string s = EvalString(e);
   if (!s.empty() && s[0] == '#') {
     // A colour held in a string.
-    int32_t v = 0;
-    for (size_t i = 1; i < 7; ++i) {
-      const char c = i < s.size() ? s[i] : '\0';
-      const int d = (c >= '0' && c <= '9')   ? c - '0'
-                    : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                    : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-                                             : -1;
-      if (d < 0)
-        Fail(e, "構文エラー",
-             "カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。");
-      v = v * 16 + d;
-    }
-    look.colour = v;
+    const std::optional<int32_t> v = ParseHexColour(std::string_view(s).substr(1));
+    if (!v)
+      Fail(e, "構文エラー",
+           "カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。");
+    look.colour = *v;
     return look;
   }
   look.image = true;
@@ -185,12 +178,6 @@ void cmd_dllfont(Engine& e) {
 void cmd_mojitype(Engine& e) {
   const int type = EvalNumber(e);
   e.text.mojiType = type;
-}
-
-void SetTextColour(Engine& e, int32_t c) {
-  e.text.colourR = (c >> 16) & 0xFF;
-  e.text.colourG = (c >> 8) & 0xFF;
-  e.text.colourB = c & 0xFF;
 }
 
 void cmd_textcolor(Engine& e) {

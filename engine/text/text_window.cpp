@@ -4,6 +4,7 @@
 #include "text/text_window.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "core/dump.h"
@@ -473,19 +474,11 @@ bool Printer::Code(char c) {
       return true;
     }
     case '#': {
-      const std::string_view hex = t_.substr(i_ + 1, 6);
-      int32_t v = 0;
-      for (char h : hex) {
-        const int d = (h >= '0' && h <= '9') ? h - '0'
-                      : (h >= 'a' && h <= 'f') ? h - 'a' + 10
-                      : (h >= 'A' && h <= 'F') ? h - 'A' + 10
-                                               : 0;
-        v = v * 16 + d;
+      // A colour that is not six hex digits leaves the colour as it is.
+      if (const std::optional<int32_t> v = ParseHexColour(t_.substr(i_ + 1, 6))) {
+        SetTextColour(e_, *v);
+        colour_ = *v;
       }
-      t.colourR = (v >> 16) & 0xFF;
-      t.colourG = (v >> 8) & 0xFF;
-      t.colourB = v & 0xFF;
-      colour_ = v;
       i_ = std::min(t_.size(), i_ + 7);
       return true;
     }
@@ -493,9 +486,7 @@ bool Printer::Code(char c) {
       ++i_;
       const int n = ReadCodeNumber(e_, t_, i_);
       const int32_t v = t.colourTable[static_cast<size_t>(std::clamp(n, 0, 255))];
-      t.colourR = (v >> 16) & 0xFF;
-      t.colourG = (v >> 8) & 0xFF;
-      t.colourB = v & 0xFF;
+      SetTextColour(e_, v);
       colour_ = v;
       return true;
     }
@@ -641,6 +632,12 @@ void ResetTextSession(Engine& e) {
   t.bars.fill(BarSlot{});
   ClearLog(e);
   ClearTextLayer(e);
+}
+
+void SetTextColour(Engine& e, int32_t colour) {
+  e.text.colourR = (colour >> 16) & 0xFF;
+  e.text.colourG = (colour >> 8) & 0xFF;
+  e.text.colourB = colour & 0xFF;
 }
 
 void PrintText(Engine& e, std::string_view text) {

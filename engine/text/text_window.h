@@ -3,6 +3,7 @@
 // window's showing and hiding.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,9 @@ void ShowTextWindow(Engine& e);
 // that ended its script line a line break; after a page wait the page is
 // committed and cleared now, or with deferClear at the next text.
 void FinishTextSubroutineWait(Engine& e, bool deferClear);
+
+// The text colour (0xRRGGBB) of the following characters and pages.
+void SetTextColour(Engine& e, int32_t colour);
 
 // The text speed textspeeddefault and '!sd' set.
 int TextSpeedDefault(const Engine& e);

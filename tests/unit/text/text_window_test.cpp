@@ -3,6 +3,7 @@
 // breaking with the kinsoku tables, the control codes and the errors.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "core/engine.h"
@@ -263,6 +264,25 @@ TEST(TextWindow, ZenkakkoMakesFullWidthBracketsANameTag) {
   GameRun plain = RunScript(Game("【茜】「やあ」\nend\n"));
   ASSERT_EQ(plain.Error(), "no error");
   EXPECT_EQ(Page(plain), "【茜】「やあ」\n");
+}
+
+TEST(TextWindow, ColourCodesSetTheTextColour) {
+  struct Case {
+    std::string body;
+    int r, g, b;
+  } cases[] = {
+      {"#ff8000あ\n", 255, 0x80, 0},
+      {"#ff8000あ#zz0000い\n", 255, 0x80, 0},  // not a colour: kept
+      {"setcolor 7,#102030\n&7あ\n", 0x10, 0x20, 0x30},
+      {"textcolor #010203\nあ\n", 1, 2, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    GameRun r = RunScript(Game(c.body + "end\n"));
+    ASSERT_EQ(r.Error(), "no error");
+    const TextState& t = r.engine->text;
+    EXPECT_EQ((std::array{t.colourR, t.colourG, t.colourB}), (std::array{c.r, c.g, c.b}));
+  }
 }
 
 }  // namespace
