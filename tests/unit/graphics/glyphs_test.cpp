@@ -10,19 +10,14 @@
 #include <random>
 
 #include "platform/encoding.h"
+#include "support/picture_oracle.h"
 
 namespace vrt {
 namespace {
 
-using Bgr = std::array<int, 3>;
-
-// A picture as plain values, rows top-down, for the oracles.
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<Bgr> pixels;
-  Bgr& At(int x, int y) { return pixels[size_t(y) * width + x]; }
-  bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
-};
+using test::Bgr;
+using test::Picture;
+using test::PictureOf;
 
 Surface RandomSurface(int w, int h, std::mt19937& rng) {
   Surface s;
@@ -30,16 +25,6 @@ Surface RandomSurface(int w, int h, std::mt19937& rng) {
   std::uniform_int_distribution<int> byte(0, 255);
   for (auto& b : s.pixels) b = static_cast<uint8_t>(byte(rng));
   return s;
-}
-
-Picture PictureOf(const Surface& s) {
-  Picture p{s.Width(), s.Height(), {}};
-  for (int y = 0; y < s.Height(); ++y)
-    for (int x = 0; x < s.Width(); ++x) {
-      const uint8_t* q = s.Row(y) + 3 * x;
-      p.pixels.push_back({q[0], q[1], q[2]});
-    }
-  return p;
 }
 
 GlyphCoverage RandomCoverage(int w, int h, std::mt19937& rng) {

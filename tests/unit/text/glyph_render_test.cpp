@@ -13,31 +13,14 @@
 #include <vector>
 
 #include "platform/encoding.h"
+#include "support/picture_oracle.h"
 
 namespace vrt {
 namespace {
 
-using Bgr = std::array<int, 3>;
-
-// A picture as plain values, rows top-down, for the oracles.
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<Bgr> pixels;
-  Bgr& At(int x, int y) { return pixels[size_t(y) * width + x]; }
-  const Bgr& At(int x, int y) const { return pixels[size_t(y) * width + x]; }
-  bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
-  bool operator==(const Picture&) const = default;
-};
-
-Picture PictureOf(const Surface& s) {
-  Picture p{s.Width(), s.Height(), {}};
-  for (int y = 0; y < s.Height(); ++y)
-    for (int x = 0; x < s.Width(); ++x) {
-      const uint8_t* q = s.Row(y) + 3 * x;
-      p.pixels.push_back({q[0], q[1], q[2]});
-    }
-  return p;
-}
+using test::Bgr;
+using test::Picture;
+using test::PictureOf;
 
 Surface Filled(int w, int h, uint8_t value) {
   Surface s;
