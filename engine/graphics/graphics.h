@@ -13,14 +13,16 @@ class CommandTable;
 
 // Every command row of the graphics subsystem.
 void AddGraphicsCommands(CommandTable& table);
+// The screen commands (colour effects, the background's name).
+void AddScreenCommands(CommandTable& table);
 std::unique_ptr<SubsystemOwners> MakeGraphicsOwners();
 
 // At start (once per process): binds the optional PNG library.
 void BindGraphicsLibraries(Engine& e);
 
 // At each engine cycle, once the screen size is known: the screen-sized
-// pictures (composition and background) made black, the standing-image
-// order emptied.
+// pictures (composition and background) made black and the background
+// named "black", the standing-image order emptied.
 void StartGraphicsCycle(Engine& e);
 // At each game start: every sprite, rotating sprite and standing image
 // cleared, the hidden ranges back to none, the background black and named

@@ -39,6 +39,7 @@ void AddGraphicsCommands(CommandTable& table) {
   table.Add(kImageLoadRows);
   AddImageTagCommands(table);
   AddSpriteCommands(table);
+  AddScreenCommands(table);
 }
 
 std::unique_ptr<SubsystemOwners> MakeGraphicsOwners() { return std::make_unique<GraphicsOwners>(); }

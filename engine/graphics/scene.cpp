@@ -84,6 +84,7 @@ void StartGraphicsCycle(Engine& e) {
   GraphicsState& g = e.graphics;
   CreateSurface(g.composition.surface, e.host.screenWidth, e.host.screenHeight, 24);
   CreateSurface(g.background.surface, e.host.screenWidth, e.host.screenHeight, 24);
+  g.backgroundName = "black";
   g.scene.humanOrder.clear();
 }
 
