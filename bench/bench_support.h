@@ -3,9 +3,13 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
+
+#include "core/surface.h"
 
 namespace vrt::bench {
 namespace fs = std::filesystem;
@@ -44,5 +48,14 @@ class InDir {
  private:
   fs::path old_ = fs::current_path();
 };
+
+// A 24-bit picture of seeded random bytes.
+inline Surface RandomSurface(int w, int h, uint32_t seed) {
+  Surface s;
+  CreateSurface(s, w, h, 24);
+  std::mt19937 rng(seed);
+  for (uint8_t& b : s.pixels) b = static_cast<uint8_t>(rng());
+  return s;
+}
 
 }  // namespace vrt::bench

@@ -8,20 +8,15 @@
 #include <random>
 #include <vector>
 
+#include "bench_support.h"
 #include "graphics/blit.h"
 
 namespace vrt {
 namespace {
 
-constexpr int kWidth = 800, kHeight = 600;
+using bench::RandomSurface;
 
-Surface RandomSurface(int w, int h, uint32_t seed) {
-  Surface s;
-  CreateSurface(s, w, h, 24);
-  std::mt19937 rng(seed);
-  for (uint8_t& b : s.pixels) b = static_cast<uint8_t>(rng());
-  return s;
-}
+constexpr int kWidth = 800, kHeight = 600;
 
 void MemcpyBytes(benchmark::State& state, size_t bytes) {
   std::vector<uint8_t> from(bytes, 7), to(bytes);

@@ -48,6 +48,8 @@ std::atomic<uint64_t> allocations{0};
 namespace vrt {
 namespace {
 
+using bench::RandomSurface;
+
 constexpr int kWidth = 800, kHeight = 600, kLayers = 20;
 constexpr size_t kFrameBytes = size_t{kWidth} * kHeight * 3;
 
@@ -78,14 +80,6 @@ double MemcpyFrameNs() {
     best = std::min(best, NsSince(start));
   }
   return best;
-}
-
-Surface RandomSurface(int w, int h, uint32_t seed) {
-  Surface s;
-  CreateSurface(s, w, h, 24);
-  std::mt19937 rng(seed);
-  for (uint8_t& b : s.pixels) b = static_cast<uint8_t>(rng());
-  return s;
 }
 
 // An engine on the headless platform with an 800 x 600 screen, a background

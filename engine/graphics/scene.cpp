@@ -70,6 +70,15 @@ void MarkSpriteDirty(Engine& e, int n) {
             Clamp32(int64_t{s.y} + s.image.surface.Height() + 1));
 }
 
+void SetSpriteVisible(Engine& e, int n, int visible) {
+  if (n < 0 || n >= kSpriteCount) return;
+  Sprite& s = e.graphics.sprites[static_cast<size_t>(n)];
+  if (s.tag.empty()) return;
+  MarkSpriteDirty(e, n);
+  s.visible = visible;
+  MarkSpriteDirty(e, n);
+}
+
 void MarkSprite2Dirty(Engine& e, int n) {
   const RotatingSprite& s = e.graphics.rotating[static_cast<size_t>(n)];
   const int64_t w = int64_t{s.image.VisibleCellWidth()} * s.xScale / 100;

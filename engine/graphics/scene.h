@@ -19,6 +19,10 @@ void MarkSpriteDirty(Engine& e, int n);
 // A rotating sprite's box: the circle its scaled cell can turn in.
 void MarkSprite2Dirty(Engine& e, int n);
 
+// A loaded sprite's visible flag, with its box marked before and after; an
+// unloaded or out-of-range sprite is left alone.
+void SetSpriteVisible(Engine& e, int n, int visible);
+
 // One step of the cell animations: every visible sprite with a tag and
 // every standing image (loaded or not, a tag is enough) whose current cell
 // is due moves on by its animation mode and is marked dirty. True when

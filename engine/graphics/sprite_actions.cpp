@@ -76,18 +76,11 @@ class ActionReader {
     Sprite& s = e_.graphics.sprites[static_cast<size_t>(n)];
     return s.tag.empty() ? nullptr : &s;
   }
-  void SetVisible(int n, int visible) {
-    Sprite* s = Loaded(n);
-    if (s == nullptr) return;
-    MarkSpriteDirty(e_, n);
-    s->visible = visible;
-    MarkSpriteDirty(e_, n);
-  }
   void Hide() {
     const int from = Number();
     int to = from;
     if (Next('-')) to = Number();
-    for (int n = std::max(from, 0); n <= std::min(to, kSpriteCount - 1); ++n) SetVisible(n, 0);
+    for (int n = std::max(from, 0); n <= std::min(to, kSpriteCount - 1); ++n) SetSpriteVisible(e_, n, 0);
   }
   void Move() {
     const int n = Number();

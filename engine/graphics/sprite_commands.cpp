@@ -237,11 +237,7 @@ void cmd_vsp(Engine& e) {
   const int n = SpriteNumber(e);
   ExpectComma(e);
   const int32_t v = EvalNumber(e);
-  Sprite& s = SpriteAt(e, n);
-  if (s.tag.empty()) return;
-  MarkSpriteDirty(e, n);
-  s.visible = v;
-  MarkSpriteDirty(e, n);
+  SetSpriteVisible(e, n, v);
 }
 
 void cmd_vsp2(Engine& e) {

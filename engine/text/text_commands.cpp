@@ -281,14 +281,7 @@ void cmd_textcommit(Engine& e) {
 
 // The window chips follow the window: shown or hidden with it.
 void SetWindowChips(Engine& e, int visible) {
-  for (int n : e.text.windowChips) {
-    if (n < 0 || n >= kSpriteCount) continue;
-    Sprite& s = e.graphics.sprites[static_cast<size_t>(n)];
-    if (s.tag.empty()) continue;
-    MarkSpriteDirty(e, n);
-    s.visible = visible;
-    MarkSpriteDirty(e, n);
-  }
+  for (int n : e.text.windowChips) SetSpriteVisible(e, n, visible);
 }
 
 void cmd_textoff(Engine& e) {
