@@ -17,10 +17,6 @@ int32_t Clamp32(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-void FillBlack(Surface& s) {
-  std::fill(s.pixels.begin(), s.pixels.end(), uint8_t{0});
-}
-
 void ClearSprites(GraphicsState& g) {
   for (Sprite& s : g.sprites) {
     s.tag.clear();
@@ -89,9 +85,15 @@ void MarkSprite2Dirty(Engine& e, int n) {
   MarkDirty(e, Clamp32(s.cx - r), Clamp32(s.cy - r), Clamp32(s.cx + r), Clamp32(s.cy + r));
 }
 
+void FillBlack(Surface& s) {
+  std::fill(s.pixels.begin(), s.pixels.end(), uint8_t{0});
+}
+
 void StartGraphicsCycle(Engine& e) {
   GraphicsState& g = e.graphics;
   CreateSurface(g.composition.surface, e.host.screenWidth, e.host.screenHeight, 24);
+  CreateSurface(g.screenCopy.surface, e.host.screenWidth, e.host.screenHeight, 24);
+  CreateSurface(g.work.surface, e.host.screenWidth, e.host.screenHeight, 24);
   CreateSurface(g.background.surface, e.host.screenWidth, e.host.screenHeight, 24);
   g.backgroundName = "black";
   g.scene.humanOrder.clear();

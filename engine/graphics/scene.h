@@ -6,7 +6,11 @@
 namespace vrt {
 
 struct Engine;
+struct Surface;
 class CommandTable;
+
+// Every byte of the picture 0.
+void FillBlack(Surface& s);
 
 // Widens the dirty rectangle to hold (x1, y1)-(x2, y2) (inclusive): an
 // empty rectangle is replaced, another becomes the union; the result is

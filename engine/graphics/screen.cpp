@@ -10,9 +10,15 @@
 namespace vrt {
 namespace {
 
-// The window's picture at the screen's size; a new one starts black.
-Frame& ScreenFrame(Engine& e) {
-  Frame& f = e.graphics.screen;
+void EnsureScreenImage(Surface& s, int width, int height) {
+  if (s.loaded && s.Width() == width && s.Height() == height && s.BitCount() == 24) return;
+  CreateSurface(s, width, height, 24);
+  FillBlack(s);
+}
+
+// The window's pixels at the screen's size; a new picture starts black.
+Frame& WindowFrame(Engine& e) {
+  Frame& f = e.graphics.window;
   if (f.width != e.host.screenWidth || f.height != e.host.screenHeight) {
     f.width = e.host.screenWidth;
     f.height = e.host.screenHeight;
@@ -21,21 +27,57 @@ Frame& ScreenFrame(Engine& e) {
   return f;
 }
 
+bool ClipToScreen(const Engine& e, const PixelRect& r, PixelRect& out) {
+  out.x1 = std::max(r.x1, 0);
+  out.y1 = std::max(r.y1, 0);
+  out.x2 = std::min(r.x2, e.host.screenWidth - 1);
+  out.y2 = std::min(r.y2, e.host.screenHeight - 1);
+  return out.x1 <= out.x2 && out.y1 <= out.y2;
+}
+
+bool ScreenSized(const Engine& e, const Surface& s) {
+  return s.loaded && s.Width() == e.host.screenWidth && s.Height() == e.host.screenHeight &&
+         s.BitCount() == 24;
+}
+
+void CopyRect(const Surface& from, Surface& to, const PixelRect& r) {
+  const size_t bytes = 3 * static_cast<size_t>(r.x2 - r.x1 + 1);
+  for (int y = r.y1; y <= r.y2; ++y) std::memcpy(to.Row(y) + 3 * r.x1, from.Row(y) + 3 * r.x1, bytes);
+}
+
 }  // namespace
 
-void ShowRect(Engine& e, const PixelRect& area) {
-  Frame& f = ScreenFrame(e);
-  const Surface& src = e.graphics.composition.surface;
-  if (!src.loaded || src.Width() != f.width || src.Height() != f.height || src.BitCount() != 24)
-    return;
-  const int x1 = std::max(area.x1, 0), y1 = std::max(area.y1, 0);
-  const int x2 = std::min(area.x2, f.width - 1), y2 = std::min(area.y2, f.height - 1);
-  if (x1 > x2 || y1 > y2) return;
-  const size_t bytes = 3 * static_cast<size_t>(x2 - x1 + 1);
-  for (int y = y1; y <= y2; ++y) {
+void EnsureDisplayImages(Engine& e) {
+  GraphicsState& g = e.graphics;
+  const int w = e.host.screenWidth, h = e.host.screenHeight;
+  EnsureScreenImage(g.composition.surface, w, h);
+  EnsureScreenImage(g.screenCopy.surface, w, h);
+  EnsureScreenImage(g.work.surface, w, h);
+}
+
+void ShowComposed(Engine& e, const PixelRect& area) {
+  GraphicsState& g = e.graphics;
+  PixelRect r;
+  if (!ScreenSized(e, g.composition.surface) || !ClipToScreen(e, area, r)) return;
+  EnsureDisplayImages(e);
+  CopyRect(g.composition.surface, g.screenCopy.surface, r);
+  PaintWindow(e, r);
+}
+
+void PaintWindow(Engine& e, const PixelRect& r) {
+  if (!ScreenSized(e, e.graphics.screenCopy.surface)) return;
+  PaintWindowFrom(e, e.graphics.screenCopy.surface, r);
+}
+
+void PaintWindowFrom(Engine& e, const Surface& src, const PixelRect& area) {
+  PixelRect r;
+  if (!ScreenSized(e, src) || !ClipToScreen(e, area, r)) return;
+  Frame& f = WindowFrame(e);
+  const size_t bytes = 3 * static_cast<size_t>(r.x2 - r.x1 + 1);
+  for (int y = r.y1; y <= r.y2; ++y) {
     // Frames are stored bottom-up like the surfaces.
-    uint8_t* to = f.pixels.data() + static_cast<size_t>(f.height - 1 - y) * f.Stride() + 3 * x1;
-    std::memcpy(to, src.Row(y) + 3 * x1, bytes);
+    uint8_t* to = f.pixels.data() + static_cast<size_t>(f.height - 1 - y) * f.Stride() + 3 * r.x1;
+    std::memcpy(to, src.Row(y) + 3 * r.x1, bytes);
   }
   e.platform.Present(f);
   e.host.screenBlack = false;
@@ -47,12 +89,14 @@ void ShowDirty(Engine& e) {
   const PixelRect r{d.x1, d.y1, d.x2, d.y2};
   ComposeRect(e, &r);
   e.graphics.dirty = DirtyRect{};
-  ShowRect(e, r);
+  ShowComposed(e, r);
 }
 
 void ShowBlack(Engine& e) {
-  Frame& f = ScreenFrame(e);
+  Frame& f = WindowFrame(e);
   std::fill(f.pixels.begin(), f.pixels.end(), uint8_t{0});
+  Surface& copy = e.graphics.screenCopy.surface;
+  if (copy.loaded) FillBlack(copy);
   e.platform.Present(f);
   e.host.screenBlack = true;
 }

@@ -6,6 +6,28 @@
 
 namespace vrt {
 
+namespace {
+constexpr uint32_t kVkControl = 0x11;
+constexpr uint32_t kVkMenu = 0x12;  // Alt
+}  // namespace
+
+int WaitPass(Engine& e) {
+  const int handled = PumpMessageOrSleep(e);
+  AnimateTick(e);
+  return handled;
+}
+
+bool WaitMustEnd(const Engine& e) { return e.input.quitRequested || e.input.resetRequested; }
+
+bool KeyDown(Engine& e, uint32_t vk) { return e.platform.Foreground() && e.platform.KeyHeld(vk); }
+
+bool SkipKeyHeld(Engine& e) {
+  if (!KeyDown(e, kVkControl)) return false;
+  return !e.input.keys.ctrlAlt || KeyDown(e, kVkMenu);
+}
+
+bool Skipping(Engine& e) { return e.input.skipMode || SkipKeyHeld(e); }
+
 bool TakeClick(Engine& e) {
   const bool clicked = e.input.clicked;
   e.input.clicked = false;
@@ -16,8 +38,7 @@ void ClickWait(Engine& e) {
   e.input.clicked = false;
   e.platform.WaitingForPlayer();
   while (!TakeClick(e)) {
-    PumpMessageOrSleep(e);
-    AnimateTick(e);
+    WaitPass(e);
   }
 }
 
@@ -26,8 +47,7 @@ bool TimedWait(Engine& e, int64_t ms, bool clickEnds) {
   e.input.clicked = false;
   const uint32_t start = e.platform.NowMs();
   while (e.platform.NowMs() - start < static_cast<uint32_t>(ms)) {
-    PumpMessageOrSleep(e);
-    AnimateTick(e);
+    WaitPass(e);
     if (TakeClick(e) && clickEnds) return true;
   }
   return false;

@@ -1,5 +1,6 @@
-// The engine's waits for the player and for time. Each runs the pump (so
-// the window procedure sees every message) and the cell animation.
+// The engine's waits for the player and for time. Every waiting loop makes
+// its passes through WaitPass, so the window procedure sees every message
+// and the cell animations move in every wait.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,21 @@
 namespace vrt {
 
 struct Engine;
+
+// One pass of a waiting loop: hands one message to the window procedure
+// (sleeping a few milliseconds when there is none) and runs the animation
+// tick. 1 when a message was handled.
+int WaitPass(Engine& e);
+
+// A wait must end at once: the window is closing or a reset was asked for.
+bool WaitMustEnd(const Engine& e);
+
+// The key's state while the engine's window is in front, else false.
+bool KeyDown(Engine& e, uint32_t vk);
+// The skip key: Ctrl held (with ctrlalt, Ctrl and Alt) in front.
+bool SkipKeyHeld(Engine& e);
+// Text and transitions are being skipped: skip mode or the skip key.
+bool Skipping(Engine& e);
 
 // Waits for a click: the left button's release, or the Return or Space
 // character. The engine counts as waiting for the player meanwhile.

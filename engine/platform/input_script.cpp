@@ -443,6 +443,11 @@ void InputScript::WaitingForPlayer(uint32_t nowMs, InputSink& sink) {
   }
 }
 
+void InputScript::WaitingForPlayerOrTime(uint32_t nowMs, InputSink& sink) {
+  NoteWait();
+  PumpPosted(nowMs, sink);
+}
+
 InputEvent InputScript::TakeAnswer(uint32_t nowMs, InputSink& sink) {
   NoteWait();
   StartClock(nowMs);

@@ -57,6 +57,10 @@ class InputScript {
   // come later through Pump.
   void WaitingForPlayer(uint32_t nowMs, InputSink& sink);
 
+  // The engine waits in a wait that also ends by itself: releases events
+  // held by `idle` but never ends the run for want of events.
+  void WaitingForPlayerOrTime(uint32_t nowMs, InputSink& sink);
+
   // A message box or dialog wants its answer: the next event must be an
   // `answer` line (events before it that are not player input, such as shot
   // and state, are released first). Throws PlatformStop{0, "input ended"}
@@ -71,6 +75,15 @@ class InputScript {
 
   // Keys held by keydown without keyup (for keyboard-state queries).
   bool KeyHeld(uint32_t vk) const;
+  // Where the scripted pointer is (the last position an event named).
+  void PointerPosition(int& x, int& y) const {
+    x = lastX_;
+    y = lastY_;
+  }
+  void WarpPointer(int x, int y) {
+    lastX_ = x;
+    lastY_ = y;
+  }
   bool Finished() const { return next_ >= events_.size(); }
   const std::vector<InputEvent>& Events() const { return events_; }
 

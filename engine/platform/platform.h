@@ -130,10 +130,36 @@ class EventService {
   // dialog). Scripted input uses this to release events held by `idle`, and
   // ends the run when no events remain.
   virtual void WaitingForPlayer() = 0;
+  // The engine waits in a wait that input can end but that also ends by
+  // itself (a timed wait that a click ends): events held by `idle` are
+  // released into it, and running out of events does not end the run.
+  virtual void WaitingForPlayerOrTime() = 0;
+  // Removes every queued message with this identifier (PeekMessage with
+  // removal over a range of one).
+  virtual void RemoveMessages(uint32_t id) = 0;
+  // Removes the first queued message with this identifier; true when there
+  // was one.
+  virtual bool TakeQueuedMessage(uint32_t id) = 0;
   // Blocks until a message can be taken, a descriptor of `handle` is
   // readable or closed, window timer 1 is due, or maxMs have passed.
   // Headless, the real time spent advances the clock.
   virtual void WaitForActivity(const WaitHandle& handle, uint32_t maxMs) = 0;
+};
+
+// The keyboard and the pointer as the system reports them now.
+class InputDeviceService {
+ public:
+  virtual ~InputDeviceService() = default;
+  // The main window is the foreground window (headless: always).
+  virtual bool Foreground() = 0;
+  // The key with this virtual-key code is held down now (GetAsyncKeyState),
+  // whichever window is in front; callers test Foreground themselves.
+  virtual bool KeyHeld(uint32_t vk) = 0;
+  // The pointer in game pixels relative to the game picture's top-left
+  // corner; it may lie outside the picture.
+  virtual void PointerPosition(int& x, int& y) = 0;
+  // Moves the pointer to that position in game pixels.
+  virtual void WarpPointer(int x, int y) = 0;
 };
 
 // Modal boxes and the debug window.
@@ -162,6 +188,7 @@ class DialogService {
 class Platform : public ClockService,
                  public WindowService,
                  public EventService,
+                 public InputDeviceService,
                  public DialogService {
  public:
   virtual bool Headless() const = 0;

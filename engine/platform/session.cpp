@@ -103,6 +103,25 @@ void PlatformSession::WaitingForPlayer() {
   if (scripted_) input_.WaitingForPlayer(backend_.NowMs(), *this);
 }
 
+void PlatformSession::WaitingForPlayerOrTime() {
+  CheckStop();
+  CheckInput();
+  if (scripted_) input_.WaitingForPlayerOrTime(backend_.NowMs(), *this);
+}
+
+// Messages already queued only: scripted events not yet released are not
+// in the queue, as a real player's later input would not be.
+void PlatformSession::RemoveMessages(uint32_t id) {
+  std::erase_if(queue_, [id](const Message& m) { return m.id == id; });
+}
+
+bool PlatformSession::TakeQueuedMessage(uint32_t id) {
+  auto it = std::find_if(queue_.begin(), queue_.end(), [id](const Message& m) { return m.id == id; });
+  if (it == queue_.end()) return false;
+  queue_.erase(it);
+  return true;
+}
+
 bool PlatformSession::Ready() {
   PumpInput();
   QueueDueTimer();

@@ -55,6 +55,14 @@ class PlatformSession final : private InputSink {
   void Post(const Message& m) override { queue_.push_back(m); }
   void SetTimer(uint32_t periodMs);
   void WaitingForPlayer();
+  void WaitingForPlayerOrTime();
+  void RemoveMessages(uint32_t id);
+  bool TakeQueuedMessage(uint32_t id);
+  // Scripted input's keyboard and pointer (keydown without keyup holds a
+  // key; the pointer stays where the last event put it).
+  bool ScriptedKeyHeld(uint32_t vk) const { return input_.KeyHeld(vk); }
+  void ScriptedPointer(int& x, int& y) const { input_.PointerPosition(x, y); }
+  void WarpScriptedPointer(int x, int y) { input_.WarpPointer(x, y); }
 
   // For waits: true when Take would give a message now. Otherwise
   // MsUntilDue tells how long a wait may block before something is due

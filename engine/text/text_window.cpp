@@ -181,7 +181,7 @@ void Printer::PlacePen() {
 // Instant mode: the window's rectangle reaches the screen at once.
 void Printer::Flush() {
   if (!instant_ || !drew_) return;
-  ShowRect(e_, WindowRect(e_));
+  ShowComposed(e_, WindowRect(e_));
   drew_ = false;
 }
 
@@ -219,7 +219,7 @@ void Printer::DrawCharacter(std::string_view cell) {
   const uint32_t start = e_.platform.NowMs();
   const PixelRect touched = RenderDisplayGlyph(e_, cell, x_, y_, inButton_ ? t.linkColour : colour_);
   if (instant_) drew_ = true;
-  else ShowRect(e_, touched);
+  else ShowComposed(e_, touched);
   Delay(start);
   t.pen.lastGlyphLine = t.pen.line;
   t.pen.lastGlyphColumn = t.pen.column;
@@ -371,7 +371,7 @@ void Printer::RubyEnd() {
   else y_ += surplus_ - surplus_ / 2;
   const PixelRect touched = RenderDisplayRuby(e_, rubyText_, rubyX_, rubyY_, colour_, rubyAvailable_);
   if (instant_) drew_ = true;
-  else ShowRect(e_, touched);
+  else ShowComposed(e_, touched);
   ruby_ = 0;
   rubyText_.clear();
 }

@@ -93,11 +93,15 @@ struct GraphicsState {
   StandingImage standing[3];
   SceneSettings scene;
   DirtyRect dirty;
-  // The screen rebuilt from the layers (24-bit, screen size), made at start.
+  // The display images (24-bit, screen size, made at start): the screen
+  // rebuilt from the layers; what the window shows, changed only by the
+  // display operations and direct drawing; scratch for transitions.
   SpriteImage composition;
-  // What the window shows (a copy of the composition picture, changed only
-  // by the display operations).
-  Frame screen;
+  SpriteImage screenCopy;
+  SpriteImage work;
+  // The pixels the window shows now (the screen copy, or a transition's or
+  // a shake's frame).
+  Frame window;
 };
 
 }  // namespace vrt

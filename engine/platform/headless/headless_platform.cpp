@@ -110,6 +110,14 @@ class HeadlessPlatform final : public Platform, private PlatformSession::Backend
   void PostMessage(const Message& m) override { session_.Post(m); }
   void SetTimer(uint32_t periodMs) override { session_.SetTimer(periodMs); }
   void WaitingForPlayer() override { session_.WaitingForPlayer(); }
+  void WaitingForPlayerOrTime() override { session_.WaitingForPlayerOrTime(); }
+  void RemoveMessages(uint32_t id) override { session_.RemoveMessages(id); }
+  bool TakeQueuedMessage(uint32_t id) override { return session_.TakeQueuedMessage(id); }
+
+  bool Foreground() override { return true; }
+  bool KeyHeld(uint32_t vk) override { return session_.ScriptedKeyHeld(vk); }
+  void PointerPosition(int& x, int& y) override { session_.ScriptedPointer(x, y); }
+  void WarpPointer(int x, int y) override { session_.WarpScriptedPointer(x, y); }
 
   // The program runs in real time, and so does the clock while the engine
   // waits on it: the real time since the previous wait ended counts as well

@@ -1,5 +1,7 @@
 #include "platform/sdl/presenter.h"
 
+#include <cmath>
+
 #include <cstdio>
 
 namespace vrt::sdl {
@@ -130,6 +132,24 @@ void Presenter::DrawWithRenderer() {
     SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
   }
   SDL_RenderPresent(renderer_.get());
+}
+
+void Presenter::WindowToGame(int wx, int wy, int& gx, int& gy) const {
+  gx = wx;
+  gy = wy;
+  if (onSurface_ || !renderer_) return;
+  float lx = 0, ly = 0;
+  SDL_RenderWindowToLogical(renderer_.get(), wx, wy, &lx, &ly);
+  gx = static_cast<int>(std::floor(lx));
+  gy = static_cast<int>(std::floor(ly));
+}
+
+void Presenter::GameToWindow(int gx, int gy, int& wx, int& wy) const {
+  wx = gx;
+  wy = gy;
+  if (onSurface_ || !renderer_) return;
+  SDL_RenderLogicalToWindow(renderer_.get(), static_cast<float>(gx), static_cast<float>(gy), &wx,
+                            &wy);
 }
 
 }  // namespace vrt::sdl

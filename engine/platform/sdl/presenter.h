@@ -38,6 +38,10 @@ class Presenter {
   // Shows the last frame taken, or black before the first.
   void Draw();
 
+  // A position in window coordinates as game pixels (not clamped).
+  void WindowToGame(int wx, int wy, int& gx, int& gy) const;
+  void GameToWindow(int gx, int gy, int& wx, int& wy) const;
+
  private:
   SDL_Window* window_;
   int width_, height_;

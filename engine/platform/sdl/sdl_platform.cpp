@@ -69,6 +69,18 @@ uint32_t VirtualKey(SDL_Keycode key) {
   return 0;
 }
 
+// The SDL keys a virtual-key code stands for.
+std::vector<SDL_Keycode> KeysOf(uint32_t vk) {
+  if (vk >= 0x41 && vk <= 0x5A) return {static_cast<SDL_Keycode>(SDLK_a + (vk - 0x41))};
+  if (vk >= 0x30 && vk <= 0x39) return {static_cast<SDL_Keycode>(SDLK_0 + (vk - 0x30))};
+  if (vk >= 0x70 && vk <= 0x7B) return {static_cast<SDL_Keycode>(SDLK_F1 + (vk - 0x70))};
+  std::vector<SDL_Keycode> keys;
+  for (const KeyMapping& mapping : kKeyTable) {
+    if (mapping.vk == vk) keys.push_back(mapping.sdl);
+  }
+  return keys;
+}
+
 // Keys whose press the system's key translation turns into a control
 // character; SDL's text input never reports those.
 uint32_t ControlCharacter(uint32_t vk) {
@@ -268,6 +280,51 @@ class SdlPlatform final : public Platform, private PlatformSession::Backend {
   void PostMessage(const Message& m) override { core_.Post(m); }
   void SetTimer(uint32_t periodMs) override { core_.SetTimer(periodMs); }
   void WaitingForPlayer() override { core_.WaitingForPlayer(); }
+  void WaitingForPlayerOrTime() override { core_.WaitingForPlayerOrTime(); }
+  void RemoveMessages(uint32_t id) override {
+    PumpEvents();
+    core_.RemoveMessages(id);
+  }
+  bool TakeQueuedMessage(uint32_t id) override {
+    PumpEvents();
+    return core_.TakeQueuedMessage(id);
+  }
+
+  bool Foreground() override {
+    if (core_.Scripted()) return true;
+    return window_ && (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_INPUT_FOCUS) != 0;
+  }
+
+  // The keyboard as SDL last saw it, with the keys scripted input holds.
+  bool KeyHeld(uint32_t vk) override {
+    if (core_.ScriptedKeyHeld(vk)) return true;
+    SDL_PumpEvents();
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    for (SDL_Keycode key : KeysOf(vk)) {
+      const SDL_Scancode code = SDL_GetScancodeFromKey(key);
+      if (code > SDL_SCANCODE_UNKNOWN && code < count && state[code]) return true;
+    }
+    return false;
+  }
+
+  void PointerPosition(int& x, int& y) override {
+    if (core_.Scripted() || !window_ || !presenter_) {
+      core_.ScriptedPointer(x, y);
+      return;
+    }
+    int wx = 0, wy = 0;
+    SDL_GetMouseState(&wx, &wy);
+    presenter_->WindowToGame(wx, wy, x, y);
+  }
+
+  void WarpPointer(int x, int y) override {
+    core_.WarpScriptedPointer(x, y);
+    if (core_.Scripted() || !window_ || !presenter_) return;
+    int wx = 0, wy = 0;
+    presenter_->GameToWindow(x, y, wx, wy);
+    SDL_WarpMouseInWindow(window_.get(), wx, wy);
+  }
 
   // Sleeps in SDL's event wait, which a watcher thread ends when the
   // program writes or exits (or a stopping signal arrives), so the windows

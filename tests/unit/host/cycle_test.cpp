@@ -9,65 +9,29 @@
 #include "core/errors.h"
 #include "host/host.h"
 #include "platform/encoding.h"
+#include "support/forwarding_platform.h"
 #include "support/game_fixture.h"
 
 namespace vrt::test {
 namespace {
 
 // The headless platform, counting the frames presented.
-class FrameCountingPlatform : public Platform {
+class FrameCountingPlatform : public ForwardingPlatform {
  public:
-  explicit FrameCountingPlatform(long long maxMs) {
-    PlatformOptions options;
-    options.maxMs = maxMs;
-    inner_ = MakeHeadlessPlatform(options);
-  }
+  explicit FrameCountingPlatform(long long maxMs) : ForwardingPlatform(MakeInner(maxMs)) {}
   int frames = 0;
 
   void Present(const Frame& frame) override {
     ++frames;
-    inner_->Present(frame);
-  }
-
-  bool Headless() const override { return inner_->Headless(); }
-  uint32_t NowMs() override { return inner_->NowMs(); }
-  void SleepMs(uint32_t ms) override { inner_->SleepMs(ms); }
-  void Heartbeat() override { inner_->Heartbeat(); }
-  os::LocalTime LocalNow() override { return inner_->LocalNow(); }
-  int DesktopBitsPerPixel() override { return inner_->DesktopBitsPerPixel(); }
-  void DesktopSize(int& w, int& h) override { inner_->DesktopSize(w, h); }
-  void CreateMainWindow(int l, int t, int w, int h) override {
-    inner_->CreateMainWindow(l, t, w, h);
-  }
-  void MoveMainWindow(int l, int t, int w, int h) override { inner_->MoveMainWindow(l, t, w, h); }
-  void ShowMainWindow() override { inner_->ShowMainWindow(); }
-  void DestroyMainWindow() override { inner_->DestroyMainWindow(); }
-  void SetTitle(const std::string& utf8) override { inner_->SetTitle(utf8); }
-  void MainWindowPosition(int& l, int& t) override { inner_->MainWindowPosition(l, t); }
-  bool PeekMessage(Message& out) override { return inner_->PeekMessage(out); }
-  void PostMessage(const Message& m) override { inner_->PostMessage(m); }
-  void SetTimer(uint32_t periodMs) override { inner_->SetTimer(periodMs); }
-  void WaitingForPlayer() override { inner_->WaitingForPlayer(); }
-  void WaitForActivity(const WaitHandle& handle, uint32_t maxMs) override {
-    inner_->WaitForActivity(handle, maxMs);
-  }
-  BoxResult MessageBox(const std::string& caption, const std::string& text, BoxButtons buttons,
-                       BoxIcon icon, bool owned) override {
-    return inner_->MessageBox(caption, text, buttons, icon, owned);
-  }
-  void OpenDebugWindow(int l, int t) override { inner_->OpenDebugWindow(l, t); }
-  bool DebugWindowOpen() override { return inner_->DebugWindowOpen(); }
-  void SetDebugText(const std::string& utf8) override { inner_->SetDebugText(utf8); }
-  void ShowErrorBox(const std::string& caption, const std::string& text) override {
-    inner_->ShowErrorBox(caption, text);
-  }
-  bool DebugStepChecked() override { return inner_->DebugStepChecked(); }
-  void SetStateProvider(std::function<std::string()> p) override {
-    inner_->SetStateProvider(std::move(p));
+    ForwardingPlatform::Present(frame);
   }
 
  private:
-  std::unique_ptr<Platform> inner_;
+  static std::unique_ptr<Platform> MakeInner(long long maxMs) {
+    PlatformOptions options;
+    options.maxMs = maxMs;
+    return MakeHeadlessPlatform(options);
+  }
 };
 
 // Runs the game in `dir` on `platform` until it ends; returns the exit code

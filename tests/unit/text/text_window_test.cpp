@@ -227,7 +227,7 @@ TEST(TextWindow, AGlyphReachesThePictureTheTextLayerAndTheWindow) {
   ASSERT_EQ(r.Error(), "no error");
   const Engine& e = *r.engine;
   const Surface& back = e.graphics.composition.surface;
-  const Frame& shown = e.graphics.screen;
+  const Frame& shown = e.graphics.window;
   int inked = 0;
   for (int y = 0; y < 48; ++y) {
     for (int x = 0; x < 48; ++x) {
