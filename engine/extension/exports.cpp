@@ -1,4 +1,4 @@
-// The exported functions of the archive reader.
+// The exported functions: the archive reader's, the keyboard and the mouse.
 #include "extension/exports.h"
 
 #include <cstring>
@@ -8,6 +8,7 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "extension/running_engine.h"
+#include "input/keys.h"
 #include "resources/archives.h"
 
 namespace vrt {
@@ -77,5 +78,25 @@ extern "C" int VT2GetFile(const char* name, char* archivePath, int* position, in
     if (!entry) return 0;
     return vrt::Answer(entry->archivePath, entry->position, entry->size, archivePath, position,
                        size);
+  });
+}
+
+extern "C" int VrtGetKey(const char* name) {
+  if (name == nullptr) return 0;
+  return vrt::Guarded([&](vrt::Engine& e) { return vrt::NamedKeyDown(e, name); });
+}
+
+extern "C" void VrtGetMouse(int* x, int* y) {
+  if (x == nullptr || y == nullptr) return;
+  *x = -1;
+  *y = -1;
+  vrt::Guarded([&](vrt::Engine& e) {
+    if (!e.platform.Foreground()) return 0;
+    int px = 0, py = 0;
+    e.platform.PointerPosition(px, py);
+    if (px < 0 || py < 0 || px > e.host.screenWidth || py > e.host.screenHeight) return 0;
+    *x = px;
+    *y = py;
+    return 0;
   });
 }

@@ -35,4 +35,12 @@ int VTAGetFile(const char* name, char* archivePath, int* position, int* size);
 // the working folder), the position in that file and the size; else 0 (also
 // when no 00.vt2 existed at game start).
 int VT2GetFile(const char* name, char* archivePath, int* position, int* size);
+
+// 1 when the engine's window is in front and the named key is held (a
+// single character: that key; else SPACE, ESC, CTRL, UP, DOWN, LEFT, RIGHT,
+// F1-F12, RETURN, ENTER, PAGEUP, PAGEDOWN, SHIFT in any case), else 0.
+int VrtGetKey(const char* name);
+// The pointer's position in the game picture when the window is in front
+// and the pointer lies on the picture (0..width, 0..height); else -1, -1.
+void VrtGetMouse(int* x, int* y);
 }

@@ -80,3 +80,9 @@ bool AnimateSprites(Engine& e) {
 }
 
 }  // namespace vrt
+
+namespace vrt {
+
+bool AdvanceCell(SpriteImage& image, uint32_t now) { return Advance(image, now); }
+
+}  // namespace vrt

@@ -3,10 +3,13 @@
 // graphics/graphics.h.)
 #pragma once
 
+#include <cstdint>
+
 namespace vrt {
 
 struct Engine;
 struct Surface;
+struct SpriteImage;
 class CommandTable;
 
 // Every byte of the picture 0.
@@ -32,6 +35,9 @@ void SetSpriteVisible(Engine& e, int n, int visible);
 // is due moves on by its animation mode and is marked dirty. True when
 // anything changed; the caller then shows the dirty rectangle.
 bool AnimateSprites(Engine& e);
+// Moves a record to its next cell when its cell has been shown long
+// enough, by the record's animation mode; true when it is to be redrawn.
+bool AdvanceCell(SpriteImage& image, uint32_t now);
 
 // The sprite commands.
 void AddSpriteCommands(CommandTable& table);

@@ -8,6 +8,7 @@
 #include "text/text_window.h"
 #include "host/host.h"
 #include "host/interpreter.h"
+#include "input/input.h"
 #include "resources/resources.h"
 #include "script/csv_file.h"
 #include "script/script.h"
@@ -42,6 +43,7 @@ void RunCycle(Engine& e) {
   // Every subsystem's per-cycle defaults.
   ResetScriptCycle(e);
   ResetResourcesCycle(e);
+  ResetInputCycle(e);
   e.host.definePass = false;
   e.host.definePassDone = false;
   e.host.randSeed = e.platform.NowMs();
@@ -91,6 +93,7 @@ void ResetSession(Engine& e) {
   if (e.host.windowShown && !e.host.screenBlack) ShowBlack(e);
   ResetGraphicsSession(e);
   ResetTextSession(e);
+  ResetInputSession(e);
   ResetScriptSession(e);
   GotoLabel(e, "start");
 }

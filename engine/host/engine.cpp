@@ -8,6 +8,7 @@
 #include "host/host.h"
 #include "host/interpreter.h"
 #include "host/roof.h"
+#include "input/input.h"
 #include "platform/encoding.h"
 #include "resources/resources.h"
 #include "text/text.h"
@@ -24,6 +25,7 @@ CommandTable BuildCommandTable() {
   AddResourcesCommands(table);
   AddGraphicsCommands(table);
   AddTextCommands(table);
+  AddInputCommands(table);
   return table;
 }
 

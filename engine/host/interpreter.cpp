@@ -5,6 +5,7 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "host/host.h"
+#include "input/traps.h"
 #include "platform/encoding.h"
 #include "script/call_stack.h"
 #include "script/readers.h"
@@ -151,6 +152,7 @@ void RunInterpreter(Engine& e, bool definePass) {
   h.definePass = definePass;
   if (definePass) {
     GotoLabel(e, "define");
+    e.input.clickTrapLabel.clear();
     h.definePassDone = false;
   }
   SkipBlanks(e);
@@ -159,6 +161,7 @@ void RunInterpreter(Engine& e, bool definePass) {
       ResetSession(e);
       h.resetRequest = 0;
     }
+    CheckTraps(e);
     if (++h.heartbeatCounter >= kHeartbeatEvery) {
       h.heartbeatCounter = 0;
       e.platform.Heartbeat();

@@ -3,6 +3,7 @@
 #include "core/engine.h"
 #include "graphics/graphics.h"
 #include "host/host.h"
+#include "input/input.h"
 #include "resources/resources.h"
 #include "script/script.h"
 #include "text/text_window.h"
@@ -16,6 +17,7 @@ std::string StateDump(Engine& e) {
   DumpTextState(e, out);
   // Lines beyond the documented ones come last.
   DumpResourcesState(e, out);
+  DumpInputState(e, out);
   return out;
 }
 

@@ -140,10 +140,23 @@ class EventService {
   // Removes the first queued message with this identifier; true when there
   // was one.
   virtual bool TakeQueuedMessage(uint32_t id) = 0;
+  // Blocks until a message can be taken (window timer 1 and scripted events
+  // included) or maxMs have passed. Headless, the clock advances to the
+  // moment the next message is due, or by maxMs (at least 1 ms), never by
+  // real time.
+  virtual void WaitForMessage(uint32_t maxMs) = 0;
   // Blocks until a message can be taken, a descriptor of `handle` is
   // readable or closed, window timer 1 is due, or maxMs have passed.
   // Headless, the real time spent advances the clock.
   virtual void WaitForActivity(const WaitHandle& handle, uint32_t maxMs) = 0;
+};
+
+// A pointer picture: rows top-down, 4 bytes a pixel (red, green, blue,
+// alpha), with the hot spot the pointer's position lies on.
+struct PointerImage {
+  int width = 0, height = 0;
+  int hotX = 0, hotY = 0;
+  std::vector<uint8_t> rgba;
 };
 
 // The keyboard and the pointer as the system reports them now.
@@ -160,6 +173,11 @@ class InputDeviceService {
   virtual void PointerPosition(int& x, int& y) = 0;
   // Moves the pointer to that position in game pixels.
   virtual void WarpPointer(int x, int y) = 0;
+  // The pointer's picture over the main window: a copy of `image`, or the
+  // arrow for null.
+  virtual void SetPointerImage(const PointerImage* image) = 0;
+  // Hides the pointer over the main window, or shows it again.
+  virtual void SetPointerHidden(bool hidden) = 0;
 };
 
 // Modal boxes and the debug window.

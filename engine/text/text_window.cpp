@@ -13,6 +13,7 @@
 #include "core/pump.h"
 #include "graphics/scene.h"
 #include "graphics/screen.h"
+#include "input/pointer.h"
 #include "input/waits.h"
 #include "platform/encoding.h"
 #include "script/call_stack.h"
@@ -131,6 +132,7 @@ class Printer {
   bool ClickWaitCode();
   bool PageWaitCode();
   bool EnterSubroutine(int kind);
+  void WaitHere(int waitKind);
   void RubyStart();
   void RubySlash();
   void RubyEnd();
@@ -148,6 +150,7 @@ class Printer {
   bool justCleared_ = false;    // the page was just cleared by '\'
   bool noAutoWait_ = false;     // '_' before the next character
   bool stopped_ = false;        // a text subroutine took over
+  size_t pieceStart_ = 0;       // where the text shown since the last wait begins
   bool rubyRoom_ = false;
   int x_ = 0, y_ = 0;           // the pen's pixel position
   int32_t colour_ = 0xFFFFFF;   // colour of the characters drawn now
@@ -187,12 +190,11 @@ void Printer::Flush() {
 
 void Printer::Delay(uint32_t start) {
   TextState& t = e_.text;
-  if (instant_ || t.pen.pageHeld != 0 || noDelay_) return;
+  if (instant_ || t.pen.pageHeld != 0 || noDelay_ || e_.input.skipMode) return;
   const uint32_t speed = static_cast<uint32_t>(std::max(Speed(), 0));
   while (e_.platform.NowMs() - start < speed) {
-    PumpMessageOrSleep(e_);
-    AnimateTick(e_);
-    if (TakeClick(e_)) {
+    WaitPass(e_);
+    if (TakeClick(e_) || SkipKeyHeld(e_)) {
       noDelay_ = true;
       if (t.clickSkipPage != 0) t.pen.pageHeld = 1;
       break;
@@ -285,14 +287,31 @@ bool Printer::EnterSubroutine(int kind) {
   return true;
 }
 
+// The click wait of '@' (1) or a backslash (2): the cursor goes after the pen on
+// its line, and auto mode counts the characters shown since the last wait.
+void Printer::WaitHere(int waitKind) {
+  TextState& t = e_.text;
+  const int lineY = t.pen.vertical == 0 ? t.window.textTop + t.pen.line * t.window.stepY : y_;
+  PlaceWaitCursor(e_, waitKind, x_, lineY);
+  int chars = 0;
+  for (size_t k = pieceStart_; k < i_ && k < t_.size(); ++k) {
+    if (!IsLead(t_[k])) continue;
+    ++chars;
+    ++k;
+  }
+  e_.input.pieceChars = chars;
+  pieceStart_ = i_;
+  t.pen.waitKind = waitKind;
+  ClickWait(e_);
+  t.pen.waitKind = 0;
+}
+
 bool Printer::ClickWaitCode() {
   TextState& t = e_.text;
   if (t.pageMode != 0 || t.pen.pageHeld != 0 || t.textModeAllowed == 0) return true;
   Flush();
   if (EnterSubroutine(0)) return false;
-  t.pen.waitKind = 1;
-  ClickWait(e_);
-  t.pen.waitKind = 0;
+  WaitHere(1);
   return true;
 }
 
@@ -302,9 +321,7 @@ bool Printer::PageWaitCode() {
   t.pen.pageHeld = 0;
   Flush();
   if (EnterSubroutine(1)) return false;
-  t.pen.waitKind = 2;
-  ClickWait(e_);
-  t.pen.waitKind = 0;
+  WaitHere(2);
   CommitPage(e_);
   ClearTextPage(e_);
   PlacePen();

@@ -37,6 +37,7 @@ class ForwardingPlatform : public Platform {
   void WaitingForPlayerOrTime() override { inner_->WaitingForPlayerOrTime(); }
   void RemoveMessages(uint32_t id) override { inner_->RemoveMessages(id); }
   bool TakeQueuedMessage(uint32_t id) override { return inner_->TakeQueuedMessage(id); }
+  void WaitForMessage(uint32_t maxMs) override { inner_->WaitForMessage(maxMs); }
   void WaitForActivity(const WaitHandle& handle, uint32_t maxMs) override {
     inner_->WaitForActivity(handle, maxMs);
   }
@@ -44,6 +45,8 @@ class ForwardingPlatform : public Platform {
   bool KeyHeld(uint32_t vk) override { return inner_->KeyHeld(vk); }
   void PointerPosition(int& x, int& y) override { inner_->PointerPosition(x, y); }
   void WarpPointer(int x, int y) override { inner_->WarpPointer(x, y); }
+  void SetPointerImage(const PointerImage* image) override { inner_->SetPointerImage(image); }
+  void SetPointerHidden(bool hidden) override { inner_->SetPointerHidden(hidden); }
   BoxResult MessageBox(const std::string& caption, const std::string& text, BoxButtons buttons,
                        BoxIcon icon, bool owned) override {
     return inner_->MessageBox(caption, text, buttons, icon, owned);

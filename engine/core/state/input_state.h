@@ -55,6 +55,7 @@ struct InputState {
   bool clicked = false;
   bool rightClicked = false;
   bool leftPressed = false, rightPressed = false;
+  bool leftButtonDown = false;  // between the left button's press and release
   int32_t wheelDelta = 0;
 
   bool skipMode = false;
@@ -92,6 +93,13 @@ struct InputState {
 
   // Cursors of the click wait (0) and the page wait (1).
   WaitCursor cursors[2];
+  // Where the next wait draws its cursor (set by the text before it waits).
+  int32_t cursorX = 0, cursorY = 0;
+  // Two-byte characters of the text piece a click wait follows (auto mode
+  // with a per-character time).
+  int32_t pieceChars = 0;
+  // The key code of the last key message.
+  uint32_t lastKey = 0;
   // The sounds after a click wait that ended on '@' and on '\' (clickvoice).
   std::string clickSound, pageSound;
   // A subroutine interrupted the click wait (textgosub and the like).

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "platform/os.h"
@@ -118,6 +119,17 @@ class HeadlessPlatform final : public Platform, private PlatformSession::Backend
   bool KeyHeld(uint32_t vk) override { return session_.ScriptedKeyHeld(vk); }
   void PointerPosition(int& x, int& y) override { session_.ScriptedPointer(x, y); }
   void WarpPointer(int x, int y) override { session_.WarpScriptedPointer(x, y); }
+  // Nothing shows a pointer: the picture and the switch are only kept.
+  void SetPointerImage(const PointerImage* image) override {
+    pointer_ = image ? std::optional<PointerImage>(*image) : std::nullopt;
+  }
+  void SetPointerHidden(bool hidden) override { pointerHidden_ = hidden; }
+
+  void WaitForMessage(uint32_t maxMs) override {
+    session_.CheckStop();
+    if (session_.Ready()) return;
+    Advance(std::max<uint32_t>(session_.MsUntilDue(maxMs), 1));
+  }
 
   // The program runs in real time, and so does the clock while the engine
   // waits on it: the real time since the previous wait ended counts as well
@@ -172,6 +184,8 @@ class HeadlessPlatform final : public Platform, private PlatformSession::Backend
   bool shown_ = false;
   std::string title_;
   Frame lastFrame_;
+  std::optional<PointerImage> pointer_;
+  bool pointerHidden_ = false;
   bool debugOpen_ = false;
   std::string debugText_;
   PlatformSession session_;

@@ -32,6 +32,8 @@ namespace {
 
 using sdl::DebugWindow;
 using sdl::MessageBoxWindow;
+using sdl::CursorPtr;
+using sdl::SurfacePtr;
 using sdl::WindowPtr;
 
 constexpr int kWheelStep = 120;
@@ -326,6 +328,43 @@ class SdlPlatform final : public Platform, private PlatformSession::Backend {
     SDL_WarpMouseInWindow(window_.get(), wx, wy);
   }
 
+  // SDL's pointer belongs to the whole program; its windows are the
+  // engine's, so the picture set here is the one over the main window.
+  void SetPointerImage(const PointerImage* image) override {
+    CursorPtr made;
+    if (image && image->width > 0 && image->height > 0 &&
+        image->rgba.size() >= size_t(image->width) * image->height * 4) {
+      // The pixel bytes in memory are R, G, B, A whatever the byte order.
+      SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(
+          const_cast<uint8_t*>(image->rgba.data()), image->width, image->height, 32,
+          image->width * 4, SDL_PIXELFORMAT_RGBA32));
+      if (surface) made.reset(SDL_CreateColorCursor(surface.get(), image->hotX, image->hotY));
+    }
+    if (made) {
+      SDL_SetCursor(made.get());
+    } else {
+      SDL_SetCursor(SDL_GetDefaultCursor());
+    }
+    // The cursor in use is freed only after SDL has let go of it.
+    pointer_ = std::move(made);
+  }
+
+  void SetPointerHidden(bool hidden) override {
+    SDL_ShowCursor(hidden ? SDL_DISABLE : SDL_ENABLE);
+  }
+
+  // Sleeps in SDL's event wait. Window timer 1 ends it within its period,
+  // so a stopping signal is seen soon without a watcher thread.
+  void WaitForMessage(uint32_t maxMs) override {
+    CheckStop();
+    PumpEvents();
+    if (core_.Ready()) return;
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, int(core_.MsUntilDue(maxMs)))) Translate(event);
+    PumpEvents();
+    CheckStop();
+  }
+
   // Sleeps in SDL's event wait, which a watcher thread ends when the
   // program writes or exits (or a stopping signal arrives), so the windows
   // stay responsive while nothing polls.
@@ -396,6 +435,7 @@ class SdlPlatform final : public Platform, private PlatformSession::Backend {
   Frame lastFrame_;  // with scripted input only
 
   int mouseX_ = 0, mouseY_ = 0;
+  CursorPtr pointer_;  // the picture over the windows; null: the arrow
 
   std::unique_ptr<DebugWindow> debug_;
   std::string debugText_;
