@@ -23,6 +23,9 @@ CommandTable BuildCommandTable() {
   AddScriptCommands(table);
   AddResourcesCommands(table);
   AddGraphicsCommands(table);
+  AddShakeCommands(table);
+  AddDirectDrawCommands(table);
+  AddAuthorToolCommands(table);
   AddTextCommands(table);
   return table;
 }
