@@ -166,6 +166,18 @@ TEST_F(ToolGame, CreatedummyAndFont2bmpDrawTheirTexts) {
   EXPECT_GT(lit(56), 1);  // the colon, last
 }
 
+TEST_F(ToolGame, ConvgifCopiesThePictureIntoTheBackground) {
+  dir.Write("c.bmp", Bmp({{R, G}, {L, W}}));
+  GameRun r = Play("convgif \"c.bmp\"\n");
+  ASSERT_EQ(r.Error(), "no error");
+  const Picture bg = PictureOf(r.engine->graphics.background.surface);
+  ASSERT_EQ(bg.width, 640);
+  EXPECT_EQ(bg.At(0, 0), R);
+  EXPECT_EQ(bg.At(1, 1), W);
+  EXPECT_EQ(bg.At(2, 0), K);
+  EXPECT_EQ(Play("convgif \"none.gif\"\n").Error(), "ロードエラー|ファイルnone.gifを開けません。");
+}
+
 TEST(PanoramaWarp, SqueezesTheSideColumnsAndKeepsTheCentre) {
   Surface s;
   ASSERT_TRUE(CreateSurface(s, 640, 480, 24));

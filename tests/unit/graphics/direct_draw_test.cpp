@@ -242,6 +242,8 @@ TEST_F(DrawGame, FillsCopiesAndTheWindow) {
       {"drawfill 64,80,96\ndraw\nbgcpy\ndrawclear\ndrawbg2 320,240,100,100,0\n",
        {96, 80, 64},
        {96, 80, 64}},
+      // The default window colour #999999 multiplied into the whole screen.
+      {"drawfill 255,255,255\ndrawtext\n", {153, 153, 153}, {0, 0, 0}},
       // Half size: the background covers 160..479 x 120..359 only.
       {"drawfill 64,80,96\ndraw\nbgcpy\ndrawclear\ndrawbg2 320,240,50,50,0\n",
        {0, 0, 0},
