@@ -202,13 +202,11 @@ bool TextWindowDrawn(const Engine& e) {
   return t.windowShown != 0 && t.textModeAllowed != 0;
 }
 
-// The message window over the composed rectangle: its image or its colour
-// multiplied in, then the page's text blended by its coverage, with the
-// shadow the glyphs were drawn with.
-void DrawTextWindow(Engine& e, const PixelRect& r) {
+}  // namespace
+
+void DrawTextWindowLayer(Engine& e, Surface& dest, const PixelRect& r) {
   TextState& t = e.text;
   TextWindow& w = t.window;
-  Surface& dest = e.graphics.composition.surface;
   const PixelRect area{std::max(r.x1, w.windowLeft), std::max(r.y1, w.windowTop),
                        std::min(r.x2, w.windowRight), std::min(r.y2, w.windowBottom)};
   if (area.x1 > area.x2 || area.y1 > area.y2) return;
@@ -283,8 +281,6 @@ void DrawTextWindow(Engine& e, const PixelRect& r) {
   }
 }
 
-}  // namespace
-
 void ComposeRect(Engine& e, const PixelRect* area) {
   GraphicsState& g = e.graphics;
   const int w = e.host.screenWidth, h = e.host.screenHeight;
@@ -307,7 +303,7 @@ void ComposeRect(Engine& e, const PixelRect* area) {
   if (g.scene.windowBack) {
     DrawColourEffects(e, r);
     DrawRotating(e, r);
-    if (TextWindowDrawn(e)) DrawTextWindow(e, r);
+    if (TextWindowDrawn(e)) DrawTextWindowLayer(e, g.composition.surface, r);
   }
   DrawSprites(e, z, 0, r);
   if (!g.scene.windowBack) {
@@ -318,7 +314,7 @@ void ComposeRect(Engine& e, const PixelRect* area) {
     DrawBars(e, r);
     DrawNumberDisplays(e, r);
   }
-  if (!g.scene.windowBack && TextWindowDrawn(e)) DrawTextWindow(e, r);
+  if (!g.scene.windowBack && TextWindowDrawn(e)) DrawTextWindowLayer(e, g.composition.surface, r);
 }
 
 }  // namespace vrt

@@ -17,4 +17,10 @@ struct Engine;
 // layer's draw function instead of drawing a picture.
 void ComposeRect(Engine& e, const PixelRect* area);
 
+// The text window layer over `r` (inclusive, within the window's
+// rectangle) of `dest`, a 24-bit screen-size picture: the window's image or
+// its colour multiplied in, then the page's text blended by its coverage
+// with the shadow the glyphs were drawn with.
+void DrawTextWindowLayer(Engine& e, Surface& dest, const PixelRect& r);
+
 }  // namespace vrt

@@ -15,6 +15,11 @@ class CommandTable;
 void AddGraphicsCommands(CommandTable& table);
 // The screen commands (colour effects, the background's name).
 void AddScreenCommands(CommandTable& table);
+// The shakes; direct drawing into the screen copy and the colour
+// gradation; the author's image tools.
+void AddShakeCommands(CommandTable& table);
+void AddDirectDrawCommands(CommandTable& table);
+void AddAuthorToolCommands(CommandTable& table);
 std::unique_ptr<SubsystemOwners> MakeGraphicsOwners();
 
 // At start (once per process): binds the optional PNG library.

@@ -83,6 +83,36 @@ void PaintWindowFrom(Engine& e, const Surface& src, const PixelRect& area) {
   e.host.screenBlack = false;
 }
 
+void PaintWindowShifted(Engine& e, int dx, int dy) {
+  const Surface& src = e.graphics.screenCopy.surface;
+  if (!ScreenSized(e, src)) return;
+  Frame& f = WindowFrame(e);
+  std::fill(f.pixels.begin(), f.pixels.end(), uint8_t{0});
+  const int w = f.width, h = f.height;
+  // Window columns x1..x2-1 show screen-copy columns x1-dx..x2-1-dx.
+  const int x1 = std::clamp(dx, 0, w), x2 = std::clamp(w + dx, 0, w);
+  const int y1 = std::clamp(dy, 0, h), y2 = std::clamp(h + dy, 0, h);
+  if (x1 < x2) {
+    const size_t bytes = 3 * static_cast<size_t>(x2 - x1);
+    for (int y = y1; y < y2; ++y) {
+      uint8_t* to = f.pixels.data() + static_cast<size_t>(h - 1 - y) * f.Stride() + 3 * x1;
+      std::memcpy(to, src.Row(y - dy) + 3 * (x1 - dx), bytes);
+    }
+  }
+  e.platform.Present(f);
+  e.host.screenBlack = false;
+}
+
+void CaptureWindow(Engine& e, Surface& dest) {
+  const Frame& f = WindowFrame(e);
+  if (!ScreenSized(e, dest)) CreateSurface(dest, e.host.screenWidth, e.host.screenHeight, 24);
+  if (!ScreenSized(e, dest)) return;
+  // A frame row is laid out as a 24-bit surface row, both bottom-up.
+  for (int y = 0; y < f.height; ++y)
+    std::memcpy(dest.Row(y), f.pixels.data() + static_cast<size_t>(f.height - 1 - y) * f.Stride(),
+                3 * static_cast<size_t>(f.width));
+}
+
 void ShowDirty(Engine& e) {
   const DirtyRect d = e.graphics.dirty;
   if (d.Empty()) return;

@@ -31,6 +31,14 @@ void PaintWindow(Engine& e, const PixelRect& r);
 // place in the window, without touching the screen copy.
 void PaintWindowFrom(Engine& e, const Surface& src, const PixelRect& r);
 
+// Shows the screen copy shifted by (dx, dy) in the window, the strips it
+// leaves uncovered black, and presents it; the screen copy is untouched.
+void PaintWindowShifted(Engine& e, int dx, int dy);
+
+// Copies the pixels the window shows now into `dest`, made a 24-bit
+// screen-size picture first when it is not one.
+void CaptureWindow(Engine& e, Surface& dest);
+
 // The window and the screen copy black (the composition picture is left as
 // it is).
 void ShowBlack(Engine& e);

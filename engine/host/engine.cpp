@@ -24,6 +24,9 @@ CommandTable BuildCommandTable() {
   AddScriptCommands(table);
   AddResourcesCommands(table);
   AddGraphicsCommands(table);
+  AddShakeCommands(table);
+  AddDirectDrawCommands(table);
+  AddAuthorToolCommands(table);
   AddTextCommands(table);
   AddInputCommands(table);
   return table;
