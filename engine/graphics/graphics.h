@@ -15,6 +15,10 @@ class CommandTable;
 void AddGraphicsCommands(CommandTable& table);
 // The screen commands (colour effects, the background's name).
 void AddScreenCommands(CommandTable& table);
+// print, the effect table and the transition settings.
+void AddEffectCommands(CommandTable& table);
+// bg, ld, cl, tal, humanpos, underline, bgalia, repaint, humanorder.
+void AddSceneCommands(CommandTable& table);
 std::unique_ptr<SubsystemOwners> MakeGraphicsOwners();
 
 // At start (once per process): binds the optional PNG library.

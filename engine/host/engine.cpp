@@ -23,6 +23,8 @@ CommandTable BuildCommandTable() {
   AddScriptCommands(table);
   AddResourcesCommands(table);
   AddGraphicsCommands(table);
+  AddEffectCommands(table);
+  AddSceneCommands(table);
   AddTextCommands(table);
   return table;
 }
