@@ -1,6 +1,7 @@
 // The transitions that blend or rebuild pixels: the crossfade, the two
 // mask wipes and the two mosaics. Blends go through the multiply table.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -38,17 +39,52 @@ int64_t LevelStep(TransitionRun& run, uint32_t start, int64_t elapsed, int scale
 
 }  // namespace
 
+namespace {
+
+// x / 255 for x = i x j (i, j bytes: at most 65025), exactly the multiply
+// table's entry, in 16-bit arithmetic: (x + 1 + x / 256) / 256.
+inline uint16_t Div255(uint16_t x) {
+  const auto sum = static_cast<uint16_t>(x + 1 + static_cast<uint16_t>(x >> 8));
+  return static_cast<uint16_t>(sum >> 8);
+}
+
+// The crossfade over byte pairs: the byte at `kShift` / 8 of each pair (0 the
+// first, 8 the second) is blended, the other kept. The same values as the
+// multiply table gives, computed so that the compiler can work on many pairs
+// at once instead of looking each byte up.
+template <int kShift>
+void CrossfadePairs(uint8_t* __restrict work, const uint8_t* __restrict next,
+                    const uint8_t* __restrict old, size_t pairs, int level) {
+  const auto byNew = static_cast<uint16_t>(level), byOld = static_cast<uint16_t>(255 - level);
+  constexpr uint16_t kKeep = kShift == 0 ? 0xFF00 : 0x00FF;
+  for (size_t i = 0; i < pairs; ++i) {
+    uint16_t n, o, w;
+    std::memcpy(&n, next + 2 * i, 2);
+    std::memcpy(&o, old + 2 * i, 2);
+    std::memcpy(&w, work + 2 * i, 2);
+    const auto a = static_cast<uint16_t>(((n >> kShift) & 0xFF) * byNew);
+    const auto b = static_cast<uint16_t>(((o >> kShift) & 0xFF) * byOld);
+    const auto v = static_cast<uint16_t>(Div255(a) + Div255(b));
+    w = static_cast<uint16_t>((w & kKeep) | static_cast<uint16_t>(v << kShift));
+    std::memcpy(work + 2 * i, &w, 2);
+  }
+}
+
+}  // namespace
+
 void CrossfadeBytes(uint8_t* work, const uint8_t* next, const uint8_t* old, size_t bytes, int first,
                     int level) {
-  const uint8_t* byNew = MultiplyTable() + (level << 8);
-  const uint8_t* byOld = MultiplyTable() + ((255 - level) << 8);
-  // Two bytes a step: the one that changes this frame is at `first`.
-  const size_t pairs = (bytes - static_cast<size_t>(first) + 1) / 2;
-  uint8_t* w = work + first;
-  const uint8_t* n = next + first;
-  const uint8_t* o = old + first;
-  for (size_t i = 0; i < pairs; ++i) {
-    w[2 * i] = static_cast<uint8_t>(byNew[n[2 * i]] + byOld[o[2 * i]]);
+  // Pairs are read as little-endian words: the first byte is the low one.
+  static_assert(std::endian::native == std::endian::little);
+  if (first == 0) {
+    CrossfadePairs<0>(work, next, old, bytes / 2, level);
+    // An odd last byte is a changing one too.
+    if (bytes % 2 != 0) {
+      const size_t i = bytes - 1;
+      work[i] = static_cast<uint8_t>(Multiply(next[i], level) + Multiply(old[i], 255 - level));
+    }
+  } else {
+    CrossfadePairs<8>(work, next, old, bytes / 2, level);
   }
 }
 

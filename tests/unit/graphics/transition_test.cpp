@@ -264,6 +264,27 @@ TEST(CrossfadeKernel, MatchesTheFormulaOnRandomSpans) {
   }
 }
 
+// Every byte value at every level: the kernel gives the multiply table's
+// entries, on both bytes of a pair and on an odd last byte.
+TEST(CrossfadeKernel, GivesTheMultiplyTableEntries) {
+  // Each value twice in a row, so that it sits on both bytes of a pair; an
+  // odd count, so that the last byte is alone.
+  constexpr size_t kCount = 513;
+  Bytes values(kCount), zeros(kCount, 0);
+  for (size_t i = 0; i < kCount; ++i) values[i] = static_cast<uint8_t>(i / 2 % 256);
+  for (int level = 0; level <= 255; ++level) {
+    for (int first : {0, 1}) {
+      Bytes fromNew(kCount, 0), fromOld(kCount, 0);
+      CrossfadeBytes(fromNew.data(), values.data(), zeros.data(), kCount, first, level);
+      CrossfadeBytes(fromOld.data(), zeros.data(), values.data(), kCount, first, level);
+      for (size_t i = static_cast<size_t>(first); i < kCount; i += 2) {
+        ASSERT_EQ(fromNew[i], Multiply(values[i], level)) << level << " " << i;
+        ASSERT_EQ(fromOld[i], Multiply(values[i], 255 - level)) << level << " " << i;
+      }
+    }
+  }
+}
+
 TEST_F(Transition, MaskWipeTakesPixelsUpToTheThreshold) {
   // 32 x 32 tiles over 64 x 48; the top-left corner of each tile is 255.
   auto blue = [](int x, int y) { return x == 0 && y == 0 ? 255 : (x * 8 + y) % 250; };
