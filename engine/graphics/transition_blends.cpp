@@ -52,9 +52,17 @@ inline uint16_t Div255(uint16_t x) {
 // first, 8 the second) is blended, the other kept. The same values as the
 // multiply table gives, computed so that the compiler can work on many pairs
 // at once instead of looking each byte up.
+// On x86-64 the pair loop is also built for AVX2, chosen at load time when
+// the processor has it (twice the pairs a step).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VRT_PAIR_LOOP_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VRT_PAIR_LOOP_CLONES
+#endif
+
 template <int kShift>
-void CrossfadePairs(uint8_t* __restrict work, const uint8_t* __restrict next,
-                    const uint8_t* __restrict old, size_t pairs, int level) {
+VRT_PAIR_LOOP_CLONES void CrossfadePairs(uint8_t* __restrict work, const uint8_t* __restrict next,
+                                         const uint8_t* __restrict old, size_t pairs, int level) {
   const auto byNew = static_cast<uint16_t>(level), byOld = static_cast<uint16_t>(255 - level);
   constexpr uint16_t kKeep = kShift == 0 ? 0xFF00 : 0x00FF;
   for (size_t i = 0; i < pairs; ++i) {
