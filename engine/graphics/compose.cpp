@@ -99,16 +99,22 @@ void CopyBackground(Engine& e, const PixelRect& r) {
   const Surface& bg = g.background.surface;
   const bool shifted = g.scene.bgOffsetX != -1;
   const int offX = shifted ? g.scene.bgOffsetX : 0, offY = shifted ? g.scene.bgOffsetY : 0;
+  // With an area set the background is limited to its size.
+  const int limitW = shifted && g.scene.bgAreaWidth > 0 ? g.scene.bgAreaWidth : bg.Width();
+  const int limitH = shifted && g.scene.bgAreaHeight > 0 ? g.scene.bgAreaHeight : bg.Height();
+  const int shownW = std::min(bg.Width(), limitW), shownH = std::min(bg.Height(), limitH);
   for (int y = r.y1; y <= r.y2; ++y) {
     uint8_t* row = dest.Row(y) + 3 * r.x1;
     const size_t bytes = 3 * static_cast<size_t>(r.x2 - r.x1 + 1);
     if (shifted || bg.BitCount() != 24) std::memset(row, 0, bytes);
-    const int sy = y - offY;
-    if (!bg.loaded || bg.BitCount() != 24 || sy < 0 || sy >= bg.Height()) continue;
+    // The script chooses the area's place: computed in 64 bits.
+    const int64_t sy = int64_t{y} - offY;
+    if (!bg.loaded || bg.BitCount() != 24 || sy < 0 || sy >= shownH) continue;
     // The part of the row that the background holds.
-    const int x1 = std::max(r.x1, offX), x2 = std::min(r.x2, offX + bg.Width() - 1);
+    const int64_t x1 = std::max<int64_t>(r.x1, offX);
+    const int64_t x2 = std::min<int64_t>(r.x2, int64_t{offX} + shownW - 1);
     if (x1 > x2) continue;
-    std::memcpy(dest.Row(y) + 3 * x1, bg.Row(sy) + 3 * (x1 - offX),
+    std::memcpy(dest.Row(y) + 3 * x1, bg.Row(static_cast<int>(sy)) + 3 * (x1 - offX),
                 3 * static_cast<size_t>(x2 - x1 + 1));
   }
 }

@@ -20,6 +20,10 @@ void AddScreenCommands(CommandTable& table);
 void AddShakeCommands(CommandTable& table);
 void AddDirectDrawCommands(CommandTable& table);
 void AddAuthorToolCommands(CommandTable& table);
+// print, the effect table and the transition settings.
+void AddEffectCommands(CommandTable& table);
+// bg, ld, cl, tal, humanpos, underline, bgalia, repaint, humanorder.
+void AddSceneCommands(CommandTable& table);
 std::unique_ptr<SubsystemOwners> MakeGraphicsOwners();
 
 // At start (once per process): binds the optional PNG library.

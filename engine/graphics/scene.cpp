@@ -97,6 +97,11 @@ void StartGraphicsCycle(Engine& e) {
   CreateSurface(g.background.surface, e.host.screenWidth, e.host.screenHeight, 24);
   g.backgroundName = "black";
   g.scene.humanOrder.clear();
+  const int w = e.host.screenWidth;
+  g.scene.humanX[0] = w / 4;
+  g.scene.humanX[1] = w / 2;
+  g.scene.humanX[2] = 3 * (w / 4);
+  g.scene.humanBaseline = e.host.screenHeight;
 }
 
 void ResetGraphicsSession(Engine& e) {

@@ -27,6 +27,8 @@ CommandTable BuildCommandTable() {
   AddShakeCommands(table);
   AddDirectDrawCommands(table);
   AddAuthorToolCommands(table);
+  AddEffectCommands(table);
+  AddSceneCommands(table);
   AddTextCommands(table);
   AddInputCommands(table);
   return table;

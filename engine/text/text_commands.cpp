@@ -298,9 +298,7 @@ void cmd_texton(Engine& e) {
 
 void SetTextHidden(Engine& e, int hidden) {
   e.text.windowHiddenBySprite = hidden;
-  const TextWindow& w = e.text.window;
-  MarkDirty(e, w.windowLeft, w.windowTop, w.windowRight + 2, w.windowBottom + 2);
-  ShowDirty(e);
+  ShowWindowChange(e);
 }
 
 void cmd_texthide(Engine& e) {

@@ -13,6 +13,7 @@
 #include "core/pump.h"
 #include "graphics/scene.h"
 #include "graphics/screen.h"
+#include "graphics/transition.h"
 #include "input/pointer.h"
 #include "input/waits.h"
 #include "platform/encoding.h"
@@ -681,18 +682,24 @@ void ClearTextPage(Engine& e) {
   if (t.windowShown != 0) RecomposeWindowArea(e);
 }
 
+void ShowWindowChange(Engine& e) {
+  const TextWindow& w = e.text.window;
+  MarkDirty(e, w.windowLeft, w.windowTop, w.windowRight + 2, w.windowBottom + 2);
+  ShowDirtyWithEffect(e, e.graphics.effects.window);
+}
+
 void HideTextWindow(Engine& e, bool force) {
   TextState& t = e.text;
   if (t.windowShown == 0 || (t.eraseWindowMode == 0 && !force)) return;
   t.windowShown = 0;
-  RecomposeWindowArea(e);
+  ShowWindowChange(e);
 }
 
 void ShowTextWindow(Engine& e) {
   TextState& t = e.text;
   if (t.windowShown != 0) return;
   t.windowShown = 1;
-  RecomposeWindowArea(e);
+  ShowWindowChange(e);
 }
 
 void FinishTextSubroutineWait(Engine& e, bool deferClear) {

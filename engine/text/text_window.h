@@ -30,6 +30,9 @@ void ClearTextPage(Engine& e);
 // Takes the window down (recomposed without it) when it is shown and the
 // erase setting allows it; `force` hides it whatever the setting.
 void HideTextWindow(Engine& e, bool force = false);
+// Recomposes the window's rectangle (two pixels wider and taller) with
+// whatever else is pending and shows it with the window effect.
+void ShowWindowChange(Engine& e);
 // Puts the window up (recomposed with it) when it is not shown.
 void ShowTextWindow(Engine& e);
 

@@ -67,6 +67,38 @@ struct SceneSettings {
   bool monochrome = false;
   int32_t monoR = 0, monoG = 0, monoB = 0;
   int32_t bgOffsetX = -1, bgOffsetY = 0;  // bgalia; x -1: none
+  int32_t bgAreaWidth = 0, bgAreaHeight = 0;  // bgalia: the background's size there
+  // Standing images: the left, centre and right centre x and the common
+  // baseline (humanpos, underline); set from the screen size each cycle.
+  int32_t humanX[3] = {160, 320, 480};
+  int32_t humanBaseline = 480;
+};
+
+// One entry of the effect table, or the window effect: a transition type
+// (-1 undefined), its duration in ms and the mask picture or plug-in text.
+struct EffectEntry {
+  int32_t type = -1;
+  int32_t duration = 0;
+  std::string image;  // Shift-JIS
+};
+
+inline constexpr int kEffectCount = 256;
+
+// The effect table and the transition settings; they live for the run.
+struct EffectSettings {
+  std::vector<EffectEntry> table = InitialTable();
+  int32_t speed = 0;   // 0 normal, 1 durations halved, 2 every transition instant
+  bool cut = false;    // while skipping: instant instead of an eighth of the time
+  bool skip = false;   // a click cuts a transition short
+  int32_t blank = 0;   // ms waited after every transition but the instant one
+  EffectEntry window{1, 0, {}};  // the text window's appearing and disappearing
+
+  static std::vector<EffectEntry> InitialTable() {
+    std::vector<EffectEntry> t(kEffectCount);
+    t[0].type = 0;
+    t[1].type = 1;
+    return t;
+  }
 };
 
 struct GraphicsState {
@@ -92,6 +124,7 @@ struct GraphicsState {
   std::vector<RotatingSprite> rotating = std::vector<RotatingSprite>(kRotatingSpriteCount);
   StandingImage standing[3];
   SceneSettings scene;
+  EffectSettings effects;
   DirtyRect dirty;
   // The display images (24-bit, screen size, made at start): the screen
   // rebuilt from the layers; what the window shows, changed only by the
