@@ -8,6 +8,7 @@
 #include "text/text_window.h"
 #include "host/host.h"
 #include "host/interpreter.h"
+#include "input/menu_bar.h"
 #include "resources/resources.h"
 #include "script/csv_file.h"
 #include "script/script.h"
@@ -59,9 +60,11 @@ void RunCycle(Engine& e) {
   }
   StartGraphicsCycle(e);
   ClearLocalVariables(e);
+  StartMenuCycle(e);
   e.host.stopRequest = 0;
   BuildLabelTable(e);
   RunInterpreter(e, true);
+  AddInstalledFonts(e);
 
   e.platform.ShowMainWindow();
   e.host.windowShown = true;
@@ -92,6 +95,7 @@ void ResetSession(Engine& e) {
   ResetGraphicsSession(e);
   ResetTextSession(e);
   ResetScriptSession(e);
+  e.input.resetRequested = false;
   GotoLabel(e, "start");
 }
 

@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/pump.h"
 #include "host/roof.h"
+#include "input/menu_bar.h"
 #include "platform/encoding.h"
 
 namespace vrt {
@@ -38,6 +39,16 @@ void WindowProc(Engine& e, const Message& m) {
       break;
     case msg::kLButtonUp:
       e.input.clicked = true;
+      break;
+    case msg::kMouseMove:
+      FullScreenMouseMove(e, m.y);
+      break;
+    case msg::kKeyUp:
+    case msg::kSysKeyUp:
+      FullScreenKeyUp(e, m.wParam);
+      break;
+    case msg::kCommand:
+      RunMenuCommand(e, m.wParam & 0xFFFF);
       break;
     case msg::kChar:
       e.input.lastParam = m.wParam;
