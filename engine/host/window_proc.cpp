@@ -48,6 +48,8 @@ void WindowProc(Engine& e, const Message& m) {
       FullScreenKeyUp(e, m.wParam);
       break;
     case msg::kCommand:
+      // The high word: 1 from an accelerator, 0 from the menu.
+      e.input.lastParam = static_cast<int32_t>(m.wParam >> 16);
       RunMenuCommand(e, m.wParam & 0xFFFF);
       break;
     case msg::kChar:

@@ -58,6 +58,9 @@ constexpr KeyMapping kKeyTable[] = {
     {SDLK_LALT, 0x12},   {SDLK_RALT, 0x12},
 };
 constexpr uint32_t kVkAlt = 0x12;
+constexpr uint32_t kVkReturn = 0x0D;
+// The menu command of the Alt+Return accelerator.
+constexpr uint32_t kAltReturnCommand = 40029;
 
 // Windows virtual-key code for an SDL key, 0 for keys the engine never sees.
 uint32_t VirtualKey(SDL_Keycode key) {
@@ -282,6 +285,9 @@ class SdlPlatform final : public Platform, private PlatformSession::Backend {
       std::fprintf(stderr, "vrt: cannot switch the display mode: %s\n", SDL_GetError());
       return false;
     }
+    // Back in a window, the client area is the game's size again (not every
+    // video driver restores it by itself).
+    if (!on) SDL_SetWindowSize(window_.get(), width_, height_);
     Redraw();
     return true;
   }
@@ -535,6 +541,12 @@ class SdlPlatform final : public Platform, private PlatformSession::Backend {
     bool down = event.type == SDL_KEYDOWN;
     // With Alt held (and for Alt itself) the system reports "system" keys.
     bool alt = vk == kVkAlt || (event.keysym.mod & KMOD_ALT) != 0;
+    // The accelerator Alt+Return becomes its menu command instead of a key
+    // (the high word 1 marks an accelerator).
+    if (down && alt && vk == kVkReturn) {
+      if (!event.repeat) Post(Message{msg::kCommand, kAltReturnCommand | 1u << 16});
+      return;
+    }
     Message m{alt ? (down ? msg::kSysKeyDown : msg::kSysKeyUp)
                   : (down ? msg::kKeyDown : msg::kKeyUp)};
     m.wParam = vk;

@@ -281,6 +281,11 @@ TEST_F(MenuBarTest, AltReturnTogglesUnlessTheCaptionBeginsWithQuil) {
   e.host.caption = "A QUIL";
   RunMenuCommand(e, 40029);
   EXPECT_TRUE(e.input.fullScreen);
+  // As the accelerator's message: the high word 1 is recorded.
+  platform.PostMessage(Message{msg::kCommand, 40029u | 1u << 16});
+  Pump();
+  EXPECT_FALSE(e.input.fullScreen);
+  EXPECT_EQ(e.input.lastParam, 1);
 }
 
 // Through the input script's `menu` events and the window procedure, in a
