@@ -86,9 +86,8 @@ void InputText(Engine& e, int var, std::string_view prompt, std::string_view ini
 
 void InputNumber(Engine& e, int var, const DialogSizes& sizes) {
   TextDialog d = MakeDialog(kNumberTitle, "", "", sizes);
-  std::string text = RunDialog(e, d, kNumberTitle, [](const std::string& sjis) {
-    return NumberInputProblem(sjis);
-  });
+  std::string text = RunDialog(e, d, kNumberTitle,
+                               [](const std::string& sjis) { return NumberInputProblem(sjis); });
   SetNumVar(e, var, AtoiBytes(text));
 }
 
@@ -140,7 +139,9 @@ void cmd_textfield(Engine& e) {
   RunTextField(e, a);
 }
 
-void cmd_minimizewindow(Engine& e) { e.platform.MinimizeMainWindow(); }
+void cmd_minimizewindow(Engine& e) {
+  e.platform.MinimizeMainWindow();
+}
 
 constexpr CommandRow kRows[] = {
     {"minimizewindow", Avail::Both, cmd_minimizewindow},
@@ -152,7 +153,9 @@ constexpr CommandRow kRows[] = {
 
 }  // namespace
 
-std::span<const CommandRow> DialogCommands() { return kRows; }
+std::span<const CommandRow> DialogCommands() {
+  return kRows;
+}
 
 bool AllFullWidth(std::string_view sjis) {
   for (size_t i = 0; i < sjis.size(); i += 2) {
@@ -189,7 +192,8 @@ void EditFieldText(std::string& sjis, std::string& pendingLead, unsigned char by
   if (byte == 8) {
     // The last character: walk from the start, a lead byte takes two.
     size_t last = 0;
-    for (size_t i = 0; i < sjis.size(); i += IsSjisLead(static_cast<unsigned char>(sjis[i])) ? 2 : 1) {
+    for (size_t i = 0; i < sjis.size();
+         i += IsSjisLead(static_cast<unsigned char>(sjis[i])) ? 2 : 1) {
       last = i;
     }
     sjis.resize(sjis.empty() ? 0 : last);

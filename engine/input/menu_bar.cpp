@@ -30,7 +30,8 @@ constexpr std::array<std::array<uint32_t, 3>, 6> kGroups = {{
 }};
 
 bool IsFontCommand(uint32_t id) {
-  return id == menu::kFontDefault || (id >= menu::kFirstFont && id < menu::kFirstFont + menu::kMaxFonts);
+  return id == menu::kFontDefault ||
+         (id >= menu::kFirstFont && id < menu::kFirstFont + menu::kMaxFonts);
 }
 
 // The identifiers that share a check mark with `id` (itself included).
@@ -75,14 +76,14 @@ constexpr bool kNoSubsystem = false;
 std::vector<MenuItem> StandardMenus() {
   return {
       Submenu("システム", {Command(menu::kReset, "リセット"), Command(menu::kEnd, "終了")}),
-      Submenu("画面", {Command(menu::kFull, "フルスクリーン"), Command(menu::kWindow, "ウィンドウ")}),
-      Submenu("文字表示",
-              {Submenu("表示速度", {Command(menu::kTextSlow, "低速"),
-                                    Command(menu::kTextMiddle, "普通"),
-                                    Command(menu::kTextFast, "高速")}),
-               Submenu("表示形式",
-                       {Command(menu::kClickDef, "デフォルト"), Command(menu::kClickPage, "一ページごと")}),
-               Command(menu::kTextSpeed, "文字表示設定", kNoSubsystem)}),
+      Submenu("画面",
+              {Command(menu::kFull, "フルスクリーン"), Command(menu::kWindow, "ウィンドウ")}),
+      Submenu("文字表示", {Submenu("表示速度", {Command(menu::kTextSlow, "低速"),
+                                                Command(menu::kTextMiddle, "普通"),
+                                                Command(menu::kTextFast, "高速")}),
+                           Submenu("表示形式", {Command(menu::kClickDef, "デフォルト"),
+                                                Command(menu::kClickPage, "一ページごと")}),
+                           Command(menu::kTextSpeed, "文字表示設定", kNoSubsystem)}),
       Submenu("フォント", {Command(menu::kFontDefault, "デフォルト")}),
       Submenu("進行", {Command(menu::kSkip, "選択肢まで進む"), Command(menu::kAuto, "オートモード"),
                        Command(menu::kAutoSpeed, "オートモード速度設定", kNoSubsystem),
@@ -150,7 +151,8 @@ void EnterFullScreen(Engine& e) {
   if (!e.platform.SetFullScreen(true)) return;
   SetFullScreen(e, true);
   if (!e.input.menuBar.disabled) ShowMenu(e, false);
-  if (e.host.windowShown) PaintWindow(e, PixelRect{0, 0, e.host.screenWidth - 1, e.host.screenHeight - 1});
+  if (e.host.windowShown)
+    PaintWindow(e, PixelRect{0, 0, e.host.screenWidth - 1, e.host.screenHeight - 1});
   Message move{msg::kMouseMove};
   move.x = 0;
   move.y = 1;
@@ -195,7 +197,9 @@ void ChooseSpeed(Engine& e, uint32_t id) {
 }
 
 // The caption of some games turns the accelerator off.
-bool AcceleratorRefused(const Engine& e) { return e.host.caption.starts_with("QUIL"); }
+bool AcceleratorRefused(const Engine& e) {
+  return e.host.caption.starts_with("QUIL");
+}
 
 }  // namespace
 
@@ -210,14 +214,17 @@ void BuildStandardMenu(Engine& e) {
   PushMenu(e);
 }
 
-void StartMenuCycle(Engine& e) { CheckMenuAlternative(e, menu::kFontDefault); }
+void StartMenuCycle(Engine& e) {
+  CheckMenuAlternative(e, menu::kFontDefault);
+}
 
 void AddInstalledFonts(Engine& e) {
   MenuBarState& bar = e.input.menuBar;
   MenuItem* fontMenu = FontMenu(e);
   if (!fontMenu || e.text.requestedFace != e.text.defaultFace) return;
   // A later cycle lists them again: the list replaces the one before.
-  std::erase_if(fontMenu->children, [](const MenuItem& item) { return item.id != menu::kFontDefault; });
+  std::erase_if(fontMenu->children,
+                [](const MenuItem& item) { return item.id != menu::kFontDefault; });
   bar.fontNames.clear();
   for (const std::string& name : InstalledJapaneseFixedFamilies(menu::kMaxFonts)) {
     const uint32_t id = menu::kFirstFont + static_cast<uint32_t>(bar.fontNames.size());

@@ -26,8 +26,8 @@ class Field {
  public:
   Field(Engine& e, const TextFieldArgs& a)
       : e_(e), args_(a), face_(Utf8ToSjis("ＭＳ ゴシック")), text_(e.script.vars.strVars[a.var]) {
-    clip_ = PixelRect{std::max(a.x1, 0), std::max(a.y1, 0),
-                      std::min(a.x2, e.host.screenWidth - 1), std::min(a.y2, e.host.screenHeight - 1)};
+    clip_ = PixelRect{std::max(a.x1, 0), std::max(a.y1, 0), std::min(a.x2, e.host.screenWidth - 1),
+                      std::min(a.y2, e.host.screenHeight - 1)};
   }
 
   const std::string& Text() const { return text_; }
@@ -41,10 +41,14 @@ class Field {
     }
     if (m.id != msg::kChar) return m.id == msg::kKeyDown || m.id == msg::kKeyUp;
     const auto byte = static_cast<unsigned char>(m.wParam);
-    if (byte == kReturn) end = FieldEnd::Return;
-    else if (byte == kTab) end = FieldEnd::Tab;
-    else if (byte == kEscape) Escape(end);
-    else Type(byte);
+    if (byte == kReturn)
+      end = FieldEnd::Return;
+    else if (byte == kTab)
+      end = FieldEnd::Tab;
+    else if (byte == kEscape)
+      Escape(end);
+    else
+      Type(byte);
     return true;
   }
 
@@ -95,8 +99,10 @@ void Field::Draw() {
 
   const int fieldWidth = args_.x2 - args_.x1 + 1, fieldHeight = args_.y2 - args_.y1 + 1;
   int textWidth = 0;
-  for (size_t i = 0; i < text_.size(); i += IsSjisLead(static_cast<unsigned char>(text_[i])) ? 2 : 1) {
-    textWidth += IsSjisLead(static_cast<unsigned char>(text_[i])) ? 2 * args_.fontWidth : args_.fontWidth;
+  for (size_t i = 0; i < text_.size();
+       i += IsSjisLead(static_cast<unsigned char>(text_[i])) ? 2 : 1) {
+    textWidth +=
+        IsSjisLead(static_cast<unsigned char>(text_[i])) ? 2 * args_.fontWidth : args_.fontWidth;
   }
   const int scroll = std::max(0, textWidth - (fieldWidth - 2 * kMargin - 1));
   // The field's own origin in the box (the field may reach off the screen).
@@ -108,7 +114,8 @@ void Field::Draw() {
   const CellFont font{face_, 2 * args_.fontWidth, args_.fontHeight, false};
   const TextCanvas canvas{&box};
   for (size_t i = 0; i < text_.size();) {
-    const size_t n = IsSjisLead(static_cast<unsigned char>(text_[i])) && i + 1 < text_.size() ? 2 : 1;
+    const size_t n =
+        IsSjisLead(static_cast<unsigned char>(text_[i])) && i + 1 < text_.size() ? 2 : 1;
     RenderGlyph(cache, font, std::string_view(text_).substr(i, n), x, top, 0x000000, false,
                 GlyphShadow{}, canvas);
     x += n == 2 ? 2 * args_.fontWidth : args_.fontWidth;

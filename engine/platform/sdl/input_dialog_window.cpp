@@ -28,7 +28,9 @@ SurfaceOptions DialogSurface(const TextDialog& dialog) {
   return options;  // every Japanese character: the player may type any
 }
 
-int Pixels(int points, float pixelsPerPoint) { return int(float(points) * pixelsPerPoint + 0.5f); }
+int Pixels(int points, float pixelsPerPoint) {
+  return int(float(points) * pixelsPerPoint + 0.5f);
+}
 
 }  // namespace
 
@@ -36,7 +38,8 @@ InputDialogWindow::InputDialogWindow(const TextDialog& dialog, SDL_Window* owner
                                      float pixelsPerPoint)
     : surface_(DialogSurface(dialog)), dialog_(dialog), buffer_(kEditBytes, '\0') {
   if (!surface_.Ok()) return;
-  std::memcpy(buffer_.data(), dialog.initial.data(), std::min(dialog.initial.size(), kEditBytes - 1));
+  std::memcpy(buffer_.data(), dialog.initial.data(),
+              std::min(dialog.initial.size(), kEditBytes - 1));
   text_ = buffer_.data();
   const bool sized = dialog.dialogWidth > 0 && dialog.dialogHeight > 0;
   width_ = sized ? Pixels(dialog.dialogWidth, pixelsPerPoint) : kDefaultWidth;
@@ -67,7 +70,9 @@ void InputDialogWindow::Place(SDL_Window* owner) {
   SDL_StartTextInput();
 }
 
-void InputDialogWindow::Raise() { SDL_RaiseWindow(surface_.Window()); }
+void InputDialogWindow::Raise() {
+  SDL_RaiseWindow(surface_.Window());
+}
 
 // Esc and the close box close the dialog (when it may be closed: the
 // platform decides); Return presses 決定; the rest goes to ImGui.
@@ -98,8 +103,8 @@ void InputDialogWindow::BuildWidgets() {
   ImGui::SetNextWindowPos(viewport->Pos);
   ImGui::SetNextWindowSize(viewport->Size);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kPadding, kPadding));
-  constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                      ImGuiWindowFlags_NoSavedSettings;
+  constexpr ImGuiWindowFlags kFlags =
+      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings;
   if (ImGui::Begin("##input", nullptr, kFlags)) {
     ImGui::PushTextWrapPos(float(width_) - kPadding);
     ImGui::TextUnformatted(dialog_.prompt.c_str());

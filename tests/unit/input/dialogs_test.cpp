@@ -27,7 +27,7 @@ TEST(InputRules, TextIsRefusedEmptyTooLongOrNotFullWidth) {
       {"", 10, true, "文字列を入力してください。"},
       {"abcd", 4, false, ""},
       {"abcde", 4, false, "文字列が長すぎます。"},
-      {"ああ", 4, true, ""},          // four bytes
+      {"ああ", 4, true, ""},  // four bytes
       {"あああ", 4, true, "文字列が長すぎます。"},
       {"aあ", 10, true, "全て全角文字で入力してください。"},
       {"あa", 10, true, "全て全角文字で入力してください。"},
@@ -46,7 +46,7 @@ TEST(InputRules, NumbersAreDigitsWithAnOptionalLeadingMinus) {
     bool accepted;
   };
   const Case cases[] = {
-      {"-12", true}, {"0", true},    {"", true},     {"-", true},   {"1-2", false},
+      {"-12", true},  {"0", true},   {"", true},    {"-", true},    {"1-2", false},
       {"--1", false}, {"+1", false}, {" 1", false}, {"1.5", false}, {"１", false},
   };
   for (const Case& c : cases) {
@@ -70,7 +70,7 @@ TEST(EditField, TypedBytesBuildShiftJisTextAndBackspaceTakesWholeCharacters) {
       {a + "a", "\b\b", ""},
       {"", "\b", ""},
       {"", std::string("a\x01\x7F", 3), "a"},  // other control bytes are not text
-      {"", a.substr(0, 1), ""},               // a lead byte waits for its trail
+      {"", a.substr(0, 1), ""},                // a lead byte waits for its trail
       {"", a.substr(0, 1) + "\b" + "z", "z"},  // a control byte drops a waiting lead byte
       {"q", a.substr(0, 1) + a.substr(1), "q" + a},
       {i, "z", i + "z"},
@@ -109,13 +109,14 @@ TEST(InputDialogs, AnswersEnterTextPress決定OrClose) {
   struct Case {
     std::string body;
     std::string input;
-    std::string result;   // $1, UTF-8
+    std::string result;  // $1, UTF-8
     std::string stderrHas;
   };
   const std::string longText(300, 'a');
   const Case cases[] = {
       // The default stands until an answer changes it.
-      {"input $1,\"名前？\",\"太郎\",10,0\n", "answer ok\n", "太郎", "vrt: dialog: 文字列入力\n名前？\n"},
+      {"input $1,\"名前？\",\"太郎\",10,0\n", "answer ok\n", "太郎",
+       "vrt: dialog: 文字列入力\n名前？\n"},
       {"input $1,\"名前？\",\"太郎\",10,0\n", "answer \"花子\"\n", "花子", ""},
       // Closing gives the default back...
       {"input $1,\"名前？\",\"太郎\",10,0\n", "answer close\n", "太郎", ""},
@@ -189,7 +190,9 @@ TEST(TextField, CharactersAndTheKeyThatEndsIt) {
       {"", "idle\nchar ab\nclick 300 300\n", "ab", 0},
   };
   for (const Case& c : cases) {
-    GameRun r = RunScript(Game("mov $1,\"" + c.start + "\"\nmov %9,7\ntextfield $1,10,20,109,49,8,16,0\nend\n"), c.input);
+    GameRun r = RunScript(
+        Game("mov $1,\"" + c.start + "\"\nmov %9,7\ntextfield $1,10,20,109,49,8,16,0\nend\n"),
+        c.input);
     ASSERT_FALSE(r.errorBox) << r.Error();
     EXPECT_EQ(r.stopReason, "") << c.input;
     EXPECT_EQ(r.Str(1), c.result) << c.input;
@@ -229,7 +232,7 @@ TEST(TextField, DrawsAWhiteFieldWithBlackTextAndACaretAndRemovesIt) {
   const Rgb white{255, 255, 255}, black{0, 0, 0};
   EXPECT_EQ(at(open, 10, 20), white);
   EXPECT_EQ(at(open, 109, 49), white);
-  EXPECT_EQ(at(open, 9, 20), black);   // outside: the black screen
+  EXPECT_EQ(at(open, 9, 20), black);  // outside: the black screen
   EXPECT_EQ(at(open, 110, 49), black);
   EXPECT_EQ(at(open, 10, 50), black);
   for (int y = 27; y < 43; ++y) EXPECT_EQ(at(open, 28, y), black) << "caret row " << y;
@@ -245,7 +248,8 @@ TEST(TextField, DrawsAWhiteFieldWithBlackTextAndACaretAndRemovesIt) {
   ASSERT_EQ(shown.width, 640);
   for (int y = 20; y < 50; ++y) {
     const uint8_t* row = shown.pixels.data() + size_t(shown.Stride()) * (shown.height - 1 - y);
-    for (int x = 10; x < 110; ++x) ASSERT_EQ(row[3 * x] | row[3 * x + 1] | row[3 * x + 2], 0) << x << "," << y;
+    for (int x = 10; x < 110; ++x)
+      ASSERT_EQ(row[3 * x] | row[3 * x + 1] | row[3 * x + 2], 0) << x << "," << y;
   }
 }
 
