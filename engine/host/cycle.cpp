@@ -9,6 +9,7 @@
 #include "host/host.h"
 #include "host/interpreter.h"
 #include "input/input.h"
+#include "input/menu_bar.h"
 #include "resources/resources.h"
 #include "script/csv_file.h"
 #include "script/script.h"
@@ -61,9 +62,11 @@ void RunCycle(Engine& e) {
   }
   StartGraphicsCycle(e);
   ClearLocalVariables(e);
+  StartMenuCycle(e);
   e.host.stopRequest = 0;
   BuildLabelTable(e);
   RunInterpreter(e, true);
+  AddInstalledFonts(e);
 
   e.platform.ShowMainWindow();
   e.host.windowShown = true;
@@ -95,6 +98,7 @@ void ResetSession(Engine& e) {
   ResetTextSession(e);
   ResetInputSession(e);
   ResetScriptSession(e);
+  e.input.resetRequested = false;
   GotoLabel(e, "start");
 }
 

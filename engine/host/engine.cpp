@@ -9,6 +9,8 @@
 #include "host/interpreter.h"
 #include "host/roof.h"
 #include "input/input.h"
+#include "input/dialogs.h"
+#include "input/menu_bar.h"
 #include "platform/encoding.h"
 #include "resources/resources.h"
 #include "text/text.h"
@@ -31,6 +33,7 @@ CommandTable BuildCommandTable() {
   AddSceneCommands(table);
   AddTextCommands(table);
   AddInputCommands(table);
+  table.Add(DialogCommands());
   return table;
 }
 
@@ -49,8 +52,11 @@ Engine::Engine(Platform& p) : platform(p), commands(BuiltinCommands()) {
   textOwners = MakeTextOwners(*this);
   input.closeQuestion = Utf8ToSjis("終了しますか？");
   input.closeTitle = Utf8ToSjis("終了確認");
+  input.resetQuestion = Utf8ToSjis("リセットしますか？");
+  input.resetTitle = Utf8ToSjis("リセット確認");
   InitTextState(*this);
   script.reader.token.reserve(kMaxTokenBytes + 1);
+  BuildStandardMenu(*this);
 }
 
 Engine::~Engine() = default;

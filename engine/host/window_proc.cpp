@@ -6,6 +6,7 @@
 #include "core/pump.h"
 #include "host/roof.h"
 #include "input/keys.h"
+#include "input/menu_bar.h"
 #include "platform/encoding.h"
 #include "script/readers.h"
 
@@ -99,11 +100,19 @@ void WindowProc(Engine& e, const Message& m) {
       break;
     case msg::kKeyDown:
     case msg::kSysKeyDown:
-    case msg::kKeyUp:
-    case msg::kSysKeyUp:
       // With getfunction, F10 stays away from the menu bar: nothing here
       // hands keys to a menu bar, so it is only recorded like any key.
       in.lastKey = m.wParam;
+      break;
+    case msg::kKeyUp:
+    case msg::kSysKeyUp:
+      in.lastKey = m.wParam;
+      FullScreenKeyUp(e, m.wParam);
+      break;
+    case msg::kCommand:
+      // The high word: 1 from an accelerator, 0 from the menu.
+      e.input.lastParam = static_cast<int32_t>(m.wParam >> 16);
+      RunMenuCommand(e, m.wParam & 0xFFFF);
       break;
     case msg::kChar:
       OnChar(e, m.wParam);
@@ -123,6 +132,7 @@ void WindowProc(Engine& e, const Message& m) {
     case msg::kMouseMove:
       in.lastParam = m.x;
       in.mouseY = m.y;
+      FullScreenMouseMove(e, m.y);
       break;
     case msg::kMouseWheel:
       in.lastParam = static_cast<int16_t>(m.wParam >> 16);

@@ -188,7 +188,47 @@ std::optional<char32_t> CharacterOf(std::string_view sjis) {
   return FirstCodePoint(utf8);
 }
 
+// The family name a face shows to Japanese users: its name tagged "ja",
+// else its first one.
+std::string JapaneseFamilyName(FcPattern* p) {
+  std::string first = PatternString(p, FC_FAMILY);
+  for (int i = 0;; ++i) {
+    FcChar8* family = nullptr;
+    FcChar8* lang = nullptr;
+    if (FcPatternGetString(p, FC_FAMILY, i, &family) != FcResultMatch) break;
+    if (FcPatternGetString(p, FC_FAMILYLANG, i, &lang) == FcResultMatch &&
+        std::string_view(reinterpret_cast<const char*>(lang)) == "ja") {
+      return reinterpret_cast<const char*>(family);
+    }
+  }
+  return first;
+}
+
 }  // namespace
+
+std::vector<std::string> InstalledJapaneseFixedFamilies(size_t maxCount) {
+  std::vector<std::string> names;
+  if (!FcInit()) return names;
+  PatternPtr pattern(FcPatternCreate());
+  FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+  std::unique_ptr<FcObjectSet, ObjectSetDeleter> objects(
+      FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_SPACING, nullptr));
+  FontSetPtr fonts(FcFontList(nullptr, pattern.get(), objects.get()));
+  if (!fonts) return names;
+  for (int i = 0; i < fonts->nfont; ++i) {
+    FcPattern* face = fonts->fonts[i];
+    // Japanese fixed-pitch faces are dual-width: full-width characters
+    // take two half-width cells.
+    const int spacing = PatternInt(face, FC_SPACING, FC_PROPORTIONAL);
+    if (spacing != FC_MONO && spacing != FC_DUAL) continue;
+    std::string name = JapaneseFamilyName(face);
+    if (!name.empty()) names.push_back(std::move(name));
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  if (names.size() > maxCount) names.resize(maxCount);
+  return names;
+}
 
 struct FontRasterizer::Impl {
   std::unique_ptr<FT_LibraryRec_, LibraryDeleter> library;

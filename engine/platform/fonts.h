@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vrt {
 
@@ -32,6 +33,11 @@ struct CoverageCanvas {
   std::span<uint8_t> pixels;
   int width = 0, height = 0;
 };
+
+// The installed fixed-pitch faces with Japanese (the font menu's list):
+// family names in UTF-8, each in its Japanese form where the face has one,
+// sorted, at most maxCount.
+std::vector<std::string> InstalledJapaneseFixedFamilies(size_t maxCount);
 
 class FontRasterizer {
  public:

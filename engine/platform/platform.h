@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,30 @@ struct Message {
 };
 
 enum class BoxButtons : uint8_t { Ok, OkCancel, YesNo };
+
+// One item of the window's menu bar as the platform draws it: a command
+// (id != 0) or a submenu (id 0 with children). Texts are UTF-8.
+struct MenuEntry {
+  uint32_t id = 0;
+  std::string text;
+  bool checked = false;
+  bool enabled = true;
+  std::vector<MenuEntry> children;
+};
+
+// The modal text-input dialog: a prompt above an edit field and the button
+// 決定. Texts are UTF-8. Sizes are in points (0: the dialog's own layout).
+struct TextDialog {
+  std::string title;
+  std::string prompt;
+  std::string initial;
+  int dialogWidth = 0, dialogHeight = 0, editWidth = 0, editHeight = 0;
+  bool closable = true;  // Esc and the close box may close it
+};
+// Called with the edit field's text when 決定 is pressed: true closes the
+// dialog with that text; false keeps it open (the callback has told the
+// player why).
+using DialogAccept = std::function<bool(const std::string& utf8)>;
 enum class BoxIcon : uint8_t { None, Error, Question, Information };
 enum class BoxResult : uint8_t { Ok, Cancel, Yes, No };
 
@@ -112,6 +137,15 @@ class WindowService {
   virtual void SetTitle(const std::string& utf8) = 0;
   virtual void MainWindowPosition(int& left, int& top) = 0;
   virtual void Present(const Frame& frame) = 0;
+  // The menu bar's items (top-level menus and their submenus). Choosing an
+  // enabled command posts Message{msg::kCommand, id}.
+  virtual void SetMenuBar(const std::vector<MenuEntry>& menus) = 0;
+  // Shows or removes the menu bar; the game picture keeps its size.
+  virtual void ShowMenuBar(bool shown) = 0;
+  // Desktop full screen with the picture scaled, its aspect kept (true), or
+  // the window again (false). False when the switch failed.
+  virtual bool SetFullScreen(bool on) = 0;
+  virtual void MinimizeMainWindow() = 0;
 };
 
 // The message queue, window timer 1 and the engine's waits.
@@ -191,6 +225,11 @@ class DialogService {
   // always written to standard error as "vrt: error box: CAPTION" and the
   // text; a window shows the box as well unless input is scripted.
   virtual void ShowErrorBox(const std::string& captionUtf8, const std::string& textUtf8) = 0;
+  // The modal text-input dialog: runs until `accept` takes a text (which is
+  // returned) or the dialog is closed (nothing returned; only when it is
+  // closable).
+  virtual std::optional<std::string> InputDialog(const TextDialog& dialog,
+                                                 const DialogAccept& accept) = 0;
 
   // The debug window: a trace text and a single-step check box.
   virtual void OpenDebugWindow(int left, int top) = 0;

@@ -174,6 +174,26 @@ std::string PlatformSession::AnswerDialog(const std::string& title) {
   return answer.text;
 }
 
+std::optional<std::string> PlatformSession::AnswerInputDialog(const TextDialog& dialog,
+                                                              const DialogAccept& accept) {
+  CheckStop();
+  CheckInput();
+  WriteStderr("vrt: dialog: " + dialog.title + "\n" + dialog.prompt + "\n");
+  std::string text = dialog.initial;
+  for (;;) {
+    InputEvent answer = TakeAnswer();
+    WriteStderr("vrt: answered: " + answer.text + "\n");
+    const std::string word = answer.quoted ? std::string() : AsciiLowerAll(answer.text);
+    if (word == "close" || word == "cancel") {
+      if (dialog.closable) return std::nullopt;
+      WriteStderr("vrt: the dialog cannot be closed\n");
+      continue;
+    }
+    if (word != "ok") text = answer.text;
+    if (accept(text)) return text;
+  }
+}
+
 void PlatformSession::WriteErrorBox(const std::string& caption, const std::string& text) {
   WriteStderr("vrt: error box: " + caption + "\n" + text + "\n");
 }

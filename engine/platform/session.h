@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/input_script.h"
@@ -80,6 +81,13 @@ class PlatformSession final : private InputSink {
   // A dialog answered from the input script ("vrt: dialog: TITLE"): its
   // answer's word or text.
   std::string AnswerDialog(const std::string& titleUtf8);
+  // The text-input dialog answered from the input script ("vrt: dialog:
+  // TITLE" and the prompt): `answer "TEXT"` (or a bare word other than the
+  // ones below) enters TEXT and presses 決定, `answer ok` presses 決定 with
+  // the text as it stands, `answer close` or `cancel` closes the dialog.
+  // A refused 決定 or close takes the next answer.
+  std::optional<std::string> AnswerInputDialog(const TextDialog& dialog,
+                                               const DialogAccept& accept);
   // The error box's lines on standard error.
   static void WriteErrorBox(const std::string& captionUtf8, const std::string& textUtf8);
 

@@ -84,6 +84,7 @@ void cmd_getwindowsize(Engine& e) {
 
 void cmd_caption(Engine& e) {
   std::string text = EvalString(e);
+  e.host.caption = text;
   e.platform.SetTitle(SjisToUtf8(text));
 }
 

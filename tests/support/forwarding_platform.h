@@ -30,6 +30,10 @@ class ForwardingPlatform : public Platform {
   void SetTitle(const std::string& utf8) override { inner_->SetTitle(utf8); }
   void MainWindowPosition(int& l, int& t) override { inner_->MainWindowPosition(l, t); }
   void Present(const Frame& frame) override { inner_->Present(frame); }
+  void SetMenuBar(const std::vector<MenuEntry>& menus) override { inner_->SetMenuBar(menus); }
+  void ShowMenuBar(bool shown) override { inner_->ShowMenuBar(shown); }
+  bool SetFullScreen(bool on) override { return inner_->SetFullScreen(on); }
+  void MinimizeMainWindow() override { inner_->MinimizeMainWindow(); }
   bool PeekMessage(Message& out) override { return inner_->PeekMessage(out); }
   void PostMessage(const Message& m) override { inner_->PostMessage(m); }
   void SetTimer(uint32_t periodMs) override { inner_->SetTimer(periodMs); }
@@ -53,6 +57,9 @@ class ForwardingPlatform : public Platform {
   }
   void ShowErrorBox(const std::string& caption, const std::string& text) override {
     inner_->ShowErrorBox(caption, text);
+  }
+  std::optional<std::string> InputDialog(const TextDialog& d, const DialogAccept& a) override {
+    return inner_->InputDialog(d, a);
   }
   void OpenDebugWindow(int l, int t) override { inner_->OpenDebugWindow(l, t); }
   bool DebugWindowOpen() override { return inner_->DebugWindowOpen(); }

@@ -12,6 +12,7 @@ struct HostState {
   int screenHeight = 480;
   bool fullScreen = false;
   bool windowShown = false;
+  std::string caption;  // the window's title (Shift-JIS), set by `caption`
   // The last frame presented is the black screen; whatever presents another
   // frame clears it.
   bool screenBlack = false;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/state/menu_state.h"
 #include "core/surface.h"
 
 namespace vrt {
@@ -68,6 +69,7 @@ struct InputState {
 
   bool fullScreen = false;
   bool menuHidden = false;
+  MenuBarState menuBar;
   bool cursorHidden = false;
   bool customCursor = false;  // the cursor file's image is shown over the window
   uint32_t timerBase = 0;

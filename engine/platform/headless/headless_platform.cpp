@@ -106,6 +106,12 @@ class HeadlessPlatform final : public Platform, private PlatformSession::Backend
     top = top_;
   }
   void Present(const Frame& frame) override { lastFrame_ = frame; }
+  // Nothing is drawn: the menu is only kept, and `menu ID` events choose
+  // its commands.
+  void SetMenuBar(const std::vector<MenuEntry>& menus) override { menus_ = menus; }
+  void ShowMenuBar(bool shown) override { menuShown_ = shown; }
+  bool SetFullScreen(bool /*on*/) override { return true; }
+  void MinimizeMainWindow() override {}
 
   bool PeekMessage(Message& out) override { return session_.Take(out); }
   void PostMessage(const Message& m) override { session_.Post(m); }
@@ -162,6 +168,11 @@ class HeadlessPlatform final : public Platform, private PlatformSession::Backend
     PlatformSession::WriteErrorBox(captionUtf8, textUtf8);
   }
 
+  std::optional<std::string> InputDialog(const TextDialog& dialog,
+                                         const DialogAccept& accept) override {
+    return session_.AnswerInputDialog(dialog, accept);
+  }
+
   void OpenDebugWindow(int /*left*/, int /*top*/) override { debugOpen_ = true; }
   bool DebugWindowOpen() override { return debugOpen_; }
   void SetDebugText(const std::string& utf8) override { debugText_ = utf8; }
@@ -186,6 +197,8 @@ class HeadlessPlatform final : public Platform, private PlatformSession::Backend
   Frame lastFrame_;
   std::optional<PointerImage> pointer_;
   bool pointerHidden_ = false;
+  std::vector<MenuEntry> menus_;
+  bool menuShown_ = true;
   bool debugOpen_ = false;
   std::string debugText_;
   PlatformSession session_;

@@ -20,6 +20,7 @@
 #include "platform/os.h"
 #include "platform/platform.h"
 #include "platform/sdl/debug_window.h"
+#include "platform/sdl/input_dialog_window.h"
 #include "platform/sdl/message_box_window.h"
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/sdl_events.h"
@@ -59,6 +60,9 @@ constexpr KeyMapping kKeyTable[] = {
     {SDLK_LALT, 0x12},   {SDLK_RALT, 0x12},
 };
 constexpr uint32_t kVkAlt = 0x12;
+constexpr uint32_t kVkReturn = 0x0D;
+// The menu command of the Alt+Return accelerator.
+constexpr uint32_t kAltReturnCommand = 40029;
 
 // Windows virtual-key code for an SDL key, 0 for keys the engine never sees.
 uint32_t VirtualKey(SDL_Keycode key) {
@@ -272,6 +276,28 @@ class SdlPlatform final : public Platform, private PlatformSession::Backend {
     if (presenter_->Upload(frame)) Redraw();
   }
 
+  void SetMenuBar(const std::vector<MenuEntry>& menus) override { menus_ = menus; }
+  void ShowMenuBar(bool shown) override { menuShown_ = shown; }
+
+  // Desktop full screen: the presenter scales the picture with its aspect
+  // kept, and mouse positions stay in game pixels.
+  bool SetFullScreen(bool on) override {
+    if (!window_) return false;
+    if (SDL_SetWindowFullscreen(window_.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+      std::fprintf(stderr, "vrt: cannot switch the display mode: %s\n", SDL_GetError());
+      return false;
+    }
+    // Back in a window, the client area is the game's size again (not every
+    // video driver restores it by itself).
+    if (!on) SDL_SetWindowSize(window_.get(), width_, height_);
+    Redraw();
+    return true;
+  }
+
+  void MinimizeMainWindow() override {
+    if (window_) SDL_MinimizeWindow(window_.get());
+  }
+
   bool PeekMessage(Message& out) override {
     CheckStop();
     core_.CheckInput();
@@ -385,6 +411,8 @@ class SdlPlatform final : public Platform, private PlatformSession::Backend {
 
   BoxResult MessageBox(const std::string& captionUtf8, const std::string& textUtf8,
                        BoxButtons buttons, BoxIcon icon, bool owned) override;
+  std::optional<std::string> InputDialog(const TextDialog& dialog,
+                                         const DialogAccept& accept) override;
 
   // Always on standard error, so a log or a CI run keeps it; shown as a box
   // as well unless input is scripted, where nobody could press its button.
@@ -436,6 +464,8 @@ class SdlPlatform final : public Platform, private PlatformSession::Backend {
 
   int mouseX_ = 0, mouseY_ = 0;
   CursorPtr pointer_;  // the picture over the windows; null: the arrow
+  std::vector<MenuEntry> menus_;
+  bool menuShown_ = true;
 
   std::unique_ptr<DebugWindow> debug_;
   std::string debugText_;
@@ -551,6 +581,12 @@ class SdlPlatform final : public Platform, private PlatformSession::Backend {
     bool down = event.type == SDL_KEYDOWN;
     // With Alt held (and for Alt itself) the system reports "system" keys.
     bool alt = vk == kVkAlt || (event.keysym.mod & KMOD_ALT) != 0;
+    // The accelerator Alt+Return becomes its menu command instead of a key
+    // (the high word 1 marks an accelerator).
+    if (down && alt && vk == kVkReturn) {
+      if (!event.repeat) Post(Message{msg::kCommand, kAltReturnCommand | 1u << 16});
+      return;
+    }
     Message m{alt ? (down ? msg::kSysKeyDown : msg::kSysKeyUp)
                   : (down ? msg::kKeyDown : msg::kKeyUp)};
     m.wParam = vk;
@@ -588,6 +624,10 @@ class SdlPlatform final : public Platform, private PlatformSession::Backend {
   BoxResult RunModal(MessageBoxWindow& box);
   std::optional<BoxResult> RouteModalEvent(MessageBoxWindow& box, const SDL_Event& event);
   void OwnerEventDuringBox(MessageBoxWindow& box, const SDL_Event& event);
+  std::optional<std::string> RunDialog(sdl::InputDialogWindow& dialog, const TextDialog& content,
+                                       const DialogAccept& accept);
+  void RouteDialogEvent(sdl::InputDialogWindow& dialog, const SDL_Event& event);
+  float PixelsPerPoint() const;
   BoxResult ShowSystemBox(const sdl::BoxContent& content, bool owned);
 };
 
@@ -671,6 +711,81 @@ void SdlPlatform::OwnerEventDuringBox(MessageBoxWindow& box, const SDL_Event& ev
   if (event.type != SDL_WINDOWEVENT) return;
   if (event.window.event == SDL_WINDOWEVENT_EXPOSED) Redraw();
   if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) box.Raise();
+}
+
+// Scripted input answers the dialog as it answers boxes.
+std::optional<std::string> SdlPlatform::InputDialog(const TextDialog& dialog,
+                                                    const DialogAccept& accept) {
+  if (core_.Scripted()) return core_.AnswerInputDialog(dialog, accept);
+  CheckStop();
+  SDL_Window* owner = nullptr;
+  if (window_ && (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_SHOWN)) owner = window_.get();
+  sdl::InputDialogWindow window(dialog, owner, PixelsPerPoint());
+  if (!window.Ok()) {
+    // Nobody can type: the dialog ends as if closed, with the default text.
+    std::fprintf(stderr, "vrt: cannot open the dialog %s: %s\n", dialog.title.c_str(),
+                 SDL_GetError());
+    return std::nullopt;
+  }
+  return RunDialog(window, dialog, accept);
+}
+
+// The display's pixels per point (1/72 inch); 96 dots per inch when the
+// system does not say.
+float SdlPlatform::PixelsPerPoint() const {
+  float dpi = 0;
+  const int display = window_ ? std::max(SDL_GetWindowDisplayIndex(window_.get()), 0) : 0;
+  if (SDL_GetDisplayDPI(display, nullptr, &dpi, nullptr) != 0 || dpi <= 0) dpi = 96.0f;
+  return dpi / 72.0f;
+}
+
+// 決定 hands the text to `accept`, which may refuse it (after telling the
+// player in a box of its own) and keep the dialog open; closing is refused
+// when the dialog may not be closed.
+std::optional<std::string> SdlPlatform::RunDialog(sdl::InputDialogWindow& dialog,
+                                                  const TextDialog& content,
+                                                  const DialogAccept& accept) {
+  for (;;) {
+    CheckStop();
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, kModalWaitMs)) {
+      do {
+        RouteDialogEvent(dialog, event);
+      } while (SDL_PollEvent(&event));
+    }
+    switch (dialog.Render()) {
+      case sdl::InputDialogWindow::Action::Decide:
+        if (accept(dialog.Text())) return dialog.Text();
+        dialog.Raise();
+        break;
+      case sdl::InputDialogWindow::Action::Close:
+        if (content.closable) return std::nullopt;
+        break;
+      case sdl::InputDialogWindow::Action::None:
+        break;
+    }
+    if (debug_) debug_->RenderIfDue(NowMs());
+  }
+}
+
+void SdlPlatform::RouteDialogEvent(sdl::InputDialogWindow& dialog, const SDL_Event& event) {
+  if (event.type == SDL_QUIT) {
+    Post(Message{msg::kClose});
+    return;
+  }
+  if (RouteToDebugWindow(event)) return;
+  const uint32_t windowId = sdl::EventWindowId(event);
+  if (windowId == dialog.Id() || (windowId == 0 && sdl::IsKeyboardEvent(event))) {
+    dialog.HandleEvent(event);
+    return;
+  }
+  if (!window_ || windowId != mainId_) return;
+  // The owner is disabled while the dialog is open: it only redraws, and
+  // brings the dialog forward when clicked or focused.
+  if (event.type == SDL_MOUSEBUTTONDOWN) dialog.Raise();
+  if (event.type != SDL_WINDOWEVENT) return;
+  if (event.window.event == SDL_WINDOWEVENT_EXPOSED) Redraw();
+  if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) dialog.Raise();
 }
 
 // SDL's own box. Its labels stay in ASCII: on X11 it draws with the core

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -217,6 +218,71 @@ TEST_F(SdlPlatformTest, WindowIsCreatedMovedPresentedAndDestroyed) {
   EXPECT_EQ(top, 0);
   // Presenting with no window is harmless.
   platform->Present(TestFrame());
+}
+
+// Alt+Return is the accelerator of the full-screen switch: its menu command
+// (high word 1) instead of the keys; Return alone stays a key and a
+// character.
+TEST_F(SdlPlatformTest, AltReturnBecomesTheAcceleratorCommand) {
+  START_OR_SKIP(Start());
+  platform->CreateMainWindow(0, 0, 4, 2);
+  const uint32_t id = WindowIdTitled("");
+  ASSERT_NE(id, 0u);
+  PushKey(id, SDLK_RETURN, KMOD_LALT);
+  std::vector<Message> got = TakeMessages();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].id, msg::kCommand);
+  EXPECT_EQ(got[0].wParam, 40029u | 1u << 16);
+  EXPECT_EQ(got[1].id, msg::kSysKeyUp);
+  PushKey(id, SDLK_RETURN);
+  got = TakeMessages();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].id, msg::kKeyDown);
+  EXPECT_EQ(got[1].id, msg::kChar);
+  EXPECT_EQ(got[1].wParam, 13u);
+}
+
+// Desktop full screen scales the picture with its aspect kept; the mouse
+// still reports game pixels.
+TEST_F(SdlPlatformTest, FullScreenKeepsMousePositionsInGamePixels) {
+  START_OR_SKIP(Start());
+  int desktopWidth = 0, desktopHeight = 0;
+  platform->DesktopSize(desktopWidth, desktopHeight);
+  platform->CreateMainWindow(0, 0, 64, 48);
+  platform->ShowMainWindow();
+  Frame frame;
+  frame.width = 64;
+  frame.height = 48;
+  frame.pixels.assign(size_t(frame.Stride()) * 48, 0x80);
+  platform->Present(frame);
+  const uint32_t id = WindowIdTitled("");
+  ASSERT_NE(id, 0u);
+  SDL_Window* window = SDL_GetWindowFromID(id);
+  ASSERT_TRUE(platform->SetFullScreen(true));
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  if (w == 64 && h == 48) GTEST_SKIP() << "this video driver does not resize for full screen";
+  EXPECT_EQ(w, desktopWidth);
+  EXPECT_EQ(h, desktopHeight);
+  // The picture's scale and its place in the window, aspect kept.
+  const double scale = std::min(w / 64.0, h / 48.0);
+  const double left = (w - 64 * scale) / 2, top = (h - 48 * scale) / 2;
+  TakeMessages();
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.windowID = id;
+  motion.motion.x = int(left + 40.5 * scale);
+  motion.motion.y = int(top + 10.5 * scale);
+  SDL_PushEvent(&motion);
+  std::vector<Message> got = TakeMessages();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].id, msg::kMouseMove);
+  EXPECT_EQ(got[0].x, 40);
+  EXPECT_EQ(got[0].y, 10);
+  ASSERT_TRUE(platform->SetFullScreen(false));
+  SDL_GetWindowSize(window, &w, &h);
+  EXPECT_EQ(w, 64);
+  EXPECT_EQ(h, 48);
 }
 
 // Scripted answers, and a malformed input file, need no window: none may
