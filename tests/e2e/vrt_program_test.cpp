@@ -78,14 +78,19 @@ TEST(VrtProgram, SecondInstanceIsRefused) {
 
 TEST(VrtProgram, DemoPlaysThrough) {
   const std::string demo = std::string(VRT_SOURCE_DIR) + "/examples/demo";
-  Process p = RunVrt({"--headless", "--input", demo + "/playthrough.txt", demo});
+  GameDir out;
+  Process p = RunVrt({"--headless", "--input", demo + "/playthrough.txt", "--shots", out.path(),
+                      "--state-on-exit", "end.txt", demo});
   EXPECT_EQ(p.exitCode, 0);
   EXPECT_EQ(p.err,
             "vrt: message box: 九九の表\n九九の表の合計は2025です。\nvrt: answered: ok\n"
-            "vrt: message box: 九九の表\n"
-            "1 2 3 4 5 6 7 8 9 ／ 2 4 6 8 10 12 14 16 18 ／ 3 6 9 12 15 18 21 24 27 ／ \n"
-            "vrt: answered: ok\n"
-            "vrt: message box: vrt デモ\nもう一度計算しますか？\nvrt: answered: no\n");
+            "vrt: message box: vrt デモ\nもう一度見ますか？\nvrt: answered: no\n");
+  // The story ran to its end: the window taken down, the screen faded to
+  // black, and the table summed after it.
+  const std::string end = out.Read("end.txt");
+  EXPECT_NE(end.find("bg \"black\"\n"), std::string::npos) << end;
+  EXPECT_NE(end.find("\nwindow 0 "), std::string::npos) << end;
+  EXPECT_NE(end.find("\n%10 2025\n"), std::string::npos) << end;
 }
 
 TEST(VrtProgram, WithoutAGameFolderThePlayersOwnFolderIsUsed) {

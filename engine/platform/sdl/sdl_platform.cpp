@@ -326,7 +326,7 @@ class SdlPlatform final : public Platform, private PlatformSession::Backend {
   // The keyboard as SDL last saw it, with the keys scripted input holds.
   bool KeyHeld(uint32_t vk) override {
     if (core_.ScriptedKeyHeld(vk)) return true;
-    SDL_PumpEvents();
+    // The state SDL keeps from the events the waits pump on every pass.
     int count = 0;
     const Uint8* state = SDL_GetKeyboardState(&count);
     for (SDL_Keycode key : KeysOf(vk)) {

@@ -137,6 +137,60 @@ def flower():
     return p
 
 
+def evening():
+    p = Picture(800, 600)
+    for y in range(600):
+        c = mix((70, 60, 140), (250, 150, 90), y / 420) if y < 420 else \
+            mix((60, 70, 50), (30, 40, 30), (y - 420) / 180)
+        p.px[y] = [c] * 800
+    p.ellipse(400, 420, 70, 70, (255, 190, 110))
+    p.rect(0, 420, 800, 600, (52, 62, 44))
+    for x0, h in ((40, 120), (160, 180), (250, 90), (560, 150), (660, 200), (740, 110)):
+        p.rect(x0, 420 - h, x0 + 70, 420, (40, 40, 60))
+    return p
+
+
+def night():
+    p = Picture(800, 600)
+    for y in range(600):
+        p.px[y] = [mix((10, 14, 40), (40, 50, 90), y / 600)] * 800
+    for i in range(90):
+        x, y = (i * 173) % 800, (i * 97) % 380
+        p.ellipse(x, y, 1.5, 1.5, (255, 255, 230))
+    p.ellipse(620, 110, 45, 45, (250, 250, 215))
+    p.ellipse(600, 100, 40, 40, (10, 14, 40))
+    p.rect(0, 480, 800, 600, (20, 30, 25))
+    return p
+
+
+def wipe_mask():
+    # A diagonal ramp with a soft swirl: the wipe sweeps from the top left.
+    p = Picture(800, 600)
+    for y in range(600):
+        row = []
+        for x in range(800):
+            v = (x + y) / 1400 * 230 + 20 * math.sin(x / 40) * math.cos(y / 40)
+            v = int(min(255, max(0, v)))
+            row.append((v, v, v))
+        p.px[y] = row
+    return p
+
+
+def click_cursor():
+    # Three cells: a small triangle that bobs down and back.
+    cells = []
+    for i in range(3):
+        colour, mask = Picture(24, 24), Picture(24, 24, (255, 255, 255))
+        tri = lambda x, y, i=i: 4 + 2 * i <= y <= 16 + 2 * i and abs(x - 12) <= (16 + 2 * i - y) * 0.6
+        colour.shape(tri, (255, 240, 200))
+        mask.shape(tri, (0, 0, 0))
+        cells.append(side_by_side(colour, mask))
+    out = Picture(48 * 3, 24)
+    for y in range(24):
+        out.px[y] = cells[0].px[y] + cells[1].px[y] + cells[2].px[y]
+    return out
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -146,6 +200,10 @@ def main():
     sparkle().save(os.path.join(out, "sparkle.bmp"))
     cloud().save(os.path.join(out, "cloud.bmp"))
     flower().save(os.path.join(out, "flower.bmp"))
+    evening().save(os.path.join(out, "evening.bmp"))
+    night().save(os.path.join(out, "night.bmp"))
+    wipe_mask().save(os.path.join(out, "mask.bmp"))
+    click_cursor().save(os.path.join(out, "cursor.bmp"))
 
 
 if __name__ == "__main__":
