@@ -17,21 +17,6 @@ namespace {
 // back to back can read the same clock value.
 constexpr float kMinDeltaSeconds = 1.0f / 1000.0f;
 
-// Makes `context` current for the lifetime of the scope and restores the one
-// that was current before, so another ImGui user keeps its own.
-class ContextScope {
- public:
-  explicit ContextScope(ImGuiContext* context) : previous_(ImGui::GetCurrentContext()) {
-    ImGui::SetCurrentContext(context);
-  }
-  ~ContextScope() { ImGui::SetCurrentContext(previous_); }
-  ContextScope(const ContextScope&) = delete;
-  ContextScope& operator=(const ContextScope&) = delete;
-
- private:
-  ImGuiContext* previous_;
-};
-
 struct PatternDeleter {
   void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
 };
@@ -94,10 +79,10 @@ void ImGuiSurface::Configure(const SurfaceOptions& options) {
   // The mouse cursor is global in SDL; the game window owns it.
   io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
   ImGui::StyleColorsLight();
-  LoadJapaneseFont(options.fontPixels, options.glyphRanges);
+  font_ = LoadJapaneseFont(options.fontPixels, options.glyphRanges);
 }
 
-void ImGuiSurface::LoadJapaneseFont(float pixels, const ImWchar* ranges) {
+const ImFont* LoadJapaneseFont(float pixels, const ImWchar* ranges) {
   ImGuiIO& io = ImGui::GetIO();
   if (!ranges) ranges = io.Fonts->GetGlyphRangesJapanese();
   std::optional<std::string> path = FindJapaneseGothic();
@@ -109,7 +94,7 @@ void ImGuiSurface::LoadJapaneseFont(float pixels, const ImWchar* ranges) {
   // Built now, while `ranges` is alive, and so that text can be measured
   // before the first frame.
   io.Fonts->Build();
-  font_ = io.Fonts->Fonts[0];
+  return io.Fonts->Fonts[0];
 }
 
 void ImGuiSurface::ShutdownBackends() {

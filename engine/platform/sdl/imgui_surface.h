@@ -15,6 +15,26 @@
 
 namespace vrt::sdl {
 
+// Makes `context` current for the lifetime of the scope and restores the one
+// that was current before, so another ImGui user keeps its own.
+class ContextScope {
+ public:
+  explicit ContextScope(ImGuiContext* context) : previous_(ImGui::GetCurrentContext()) {
+    ImGui::SetCurrentContext(context);
+  }
+  ~ContextScope() { ImGui::SetCurrentContext(previous_); }
+  ContextScope(const ContextScope&) = delete;
+  ContextScope& operator=(const ContextScope&) = delete;
+
+ private:
+  ImGuiContext* previous_;
+};
+
+// Gives the current context the installed Japanese gothic face at `pixels`
+// (ImGui's own font when there is none) holding `ranges` (Japanese when
+// null), builds the atlas and returns the font.
+const ImFont* LoadJapaneseFont(float pixels, const ImWchar* ranges);
+
 struct SurfaceOptions {
   const char* title = "";
   SDL_Rect rect{0, 0, 1, 1};  // desktop coordinates
@@ -63,7 +83,6 @@ class ImGuiSurface {
   const ImFont* font_ = nullptr;
 
   void Configure(const SurfaceOptions& options);
-  void LoadJapaneseFont(float pixels, const ImWchar* ranges);
   void ShutdownBackends();
 };
 

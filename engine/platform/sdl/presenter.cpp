@@ -1,7 +1,7 @@
 #include "platform/sdl/presenter.h"
 
+#include <algorithm>
 #include <cmath>
-
 #include <cstdio>
 
 namespace vrt::sdl {
@@ -29,6 +29,31 @@ bool HoldsXrgb(const SDL_Surface& surface) {
 
 }  // namespace
 
+SDL_Rect PictureRect(int windowWidth, int windowHeight, int top, int gameWidth, int gameHeight) {
+  const int64_t areaW = std::max(windowWidth, 0);
+  const int64_t areaH = std::max(windowHeight - top, 0);
+  if (gameWidth <= 0 || gameHeight <= 0) return SDL_Rect{0, top, int(areaW), int(areaH)};
+  int64_t w = areaW, h = areaH;
+  // Cross-multiplied to stay in integers: the narrower side decides.
+  if (areaW * gameHeight <= areaH * gameWidth) {
+    h = areaW * gameHeight / gameWidth;
+  } else {
+    w = areaH * gameWidth / gameHeight;
+  }
+  return SDL_Rect{int((areaW - w) / 2), top + int((areaH - h) / 2), int(w), int(h)};
+}
+
+void WindowToGamePixels(const SDL_Rect& picture, int gameWidth, int gameHeight, int wx, int wy,
+                        int& gx, int& gy) {
+  if (picture.w <= 0 || picture.h <= 0) {
+    gx = wx - picture.x;
+    gy = wy - picture.y;
+    return;
+  }
+  gx = int(std::floor(double(wx - picture.x) * gameWidth / picture.w));
+  gy = int(std::floor(double(wy - picture.y) * gameHeight / picture.h));
+}
+
 Presenter::Presenter(SDL_Window* window, int width, int height)
     : window_(window), width_(width), height_(height) {
   onSurface_ = PresentPathFor(window) == PresentPath::Software && SurfaceFitting(width, height);
@@ -42,7 +67,10 @@ void Presenter::Resize(int width, int height) {
   // The surface of the old size is gone, even if the new one lands at the
   // same address.
   drawnSurface_ = nullptr;
-  if (renderer_) SDL_RenderSetLogicalSize(renderer_.get(), width, height);
+}
+
+void Presenter::UseRenderer() {
+  if (onSurface_) LeaveSurface();
 }
 
 bool Presenter::Upload(const Frame& frame) {
@@ -58,8 +86,8 @@ bool Presenter::Upload(const Frame& frame) {
   return UploadToTexture(frame);
 }
 
-void Presenter::Draw() {
-  if (onSurface_) {
+void Presenter::Draw(const std::function<void()>& overlay) {
+  if (onSurface_ && !overlay) {
     if (SDL_Surface* surface = SurfaceFitting(width_, height_)) {
       // A surface that holds no frame yet shows black.
       if (surface != drawnSurface_) {
@@ -69,9 +97,9 @@ void Presenter::Draw() {
       SDL_UpdateWindowSurface(window_);
       return;
     }
-    LeaveSurface();
   }
-  DrawWithRenderer();
+  if (onSurface_) LeaveSurface();
+  DrawWithRenderer(overlay);
 }
 
 // The window surface when frames of `width` x `height` can be written into
@@ -97,9 +125,7 @@ void Presenter::MakeRenderer() {
   renderer_ = sdl::MakeRenderer(window_);
   if (!renderer_) {
     std::fprintf(stderr, "vrt: cannot create a renderer: %s\n", SDL_GetError());
-    return;
   }
-  SDL_RenderSetLogicalSize(renderer_.get(), width_, height_);
 }
 
 bool Presenter::UploadToTexture(const Frame& frame) {
@@ -123,33 +149,43 @@ bool Presenter::UploadToTexture(const Frame& frame) {
   return true;
 }
 
-void Presenter::DrawWithRenderer() {
+void Presenter::DrawWithRenderer(const std::function<void()>& overlay) {
   if (!renderer_) return;
   SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
   SDL_RenderClear(renderer_.get());
   if (texture_) {
-    SDL_Rect dst{0, 0, textureWidth_, textureHeight_};
+    const SDL_Rect dst = CurrentPictureRect();
     SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
   }
+  if (overlay) overlay();
   SDL_RenderPresent(renderer_.get());
+}
+
+SDL_Rect Presenter::CurrentPictureRect() const {
+  int w = 0, h = 0;
+  if (renderer_) {
+    SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
+  } else {
+    SDL_GetWindowSize(window_, &w, &h);
+  }
+  return PictureRect(w, h, top_, width_, height_);
 }
 
 void Presenter::WindowToGame(int wx, int wy, int& gx, int& gy) const {
   gx = wx;
   gy = wy;
   if (onSurface_ || !renderer_) return;
-  float lx = 0, ly = 0;
-  SDL_RenderWindowToLogical(renderer_.get(), wx, wy, &lx, &ly);
-  gx = static_cast<int>(std::floor(lx));
-  gy = static_cast<int>(std::floor(ly));
+  WindowToGamePixels(CurrentPictureRect(), width_, height_, wx, wy, gx, gy);
 }
 
+// The window pixel at the top-left of game pixel (gx, gy).
 void Presenter::GameToWindow(int gx, int gy, int& wx, int& wy) const {
   wx = gx;
   wy = gy;
-  if (onSurface_ || !renderer_) return;
-  SDL_RenderLogicalToWindow(renderer_.get(), static_cast<float>(gx), static_cast<float>(gy), &wx,
-                            &wy);
+  if (onSurface_ || !renderer_ || width_ <= 0 || height_ <= 0) return;
+  const SDL_Rect r = CurrentPictureRect();
+  wx = r.x + int(std::ceil(double(gx) * r.w / width_));
+  wy = r.y + int(std::ceil(double(gy) * r.h / height_));
 }
 
 }  // namespace vrt::sdl

@@ -4,21 +4,30 @@
 // screen size and its surface holds 32-bit pixels in the frame's channel
 // order, frames are written straight into the window surface: one pass, and
 // no second copy of the picture. Otherwise a renderer draws them from a
-// texture in game pixels (its logical size), scaled with the aspect kept
-// when the window is larger, as in full screen or when a window manager
-// enlarges it.
-//
-// Mouse positions come out in game pixels either way: SDL scales the mouse
-// events of a window with a renderer to its logical size, and a window shown
-// through its surface is exactly the game's size.
+// texture below the window's top rows (the menu strip's), scaled with the
+// aspect kept when the window is larger, as in full screen or when a window
+// manager enlarges it. WindowToGame and GameToWindow convert between window
+// and game pixels for whichever way is in use.
 #pragma once
 
 #include <SDL.h>
+
+#include <functional>
 
 #include "platform/platform.h"
 #include "platform/sdl/sdl_handles.h"
 
 namespace vrt::sdl {
+
+// Where a `gameWidth` x `gameHeight` picture goes in a window of
+// `windowWidth` x `windowHeight` whose first `top` rows are kept for the
+// menu strip: as large as fits with its aspect kept, centred in the rest.
+// An area of the picture's size takes it exactly.
+SDL_Rect PictureRect(int windowWidth, int windowHeight, int top, int gameWidth, int gameHeight);
+
+// A window position in game pixels through `picture` (not clamped).
+void WindowToGamePixels(const SDL_Rect& picture, int gameWidth, int gameHeight, int wx, int wy,
+                        int& gx, int& gy);
 
 class Presenter {
  public:
@@ -35,8 +44,17 @@ class Presenter {
   // Takes the frame Draw shows; false when it cannot be taken.
   bool Upload(const Frame& frame);
 
-  // Shows the last frame taken, or black before the first.
-  void Draw();
+  // Rows at the window's top above the picture's area (the menu strip's
+  // when it takes room of its own).
+  void SetTop(int top) { top_ = top; }
+
+  // Draws with a renderer from now on (the menu strip draws with it).
+  void UseRenderer();
+  SDL_Renderer* Renderer() const { return renderer_.get(); }
+
+  // Shows the last frame taken, or black before the first, then whatever
+  // `overlay` draws with the renderer on top of it.
+  void Draw(const std::function<void()>& overlay = {});
 
   // A position in window coordinates as game pixels (not clamped).
   void WindowToGame(int wx, int wy, int& gx, int& gy) const;
@@ -45,6 +63,7 @@ class Presenter {
  private:
   SDL_Window* window_;
   int width_, height_;
+  int top_ = 0;
 
   bool onSurface_ = false;
   // The window surface that holds the last frame (or black); SDL makes a
@@ -59,7 +78,8 @@ class Presenter {
   void LeaveSurface();
   void MakeRenderer();
   bool UploadToTexture(const Frame& frame);
-  void DrawWithRenderer();
+  void DrawWithRenderer(const std::function<void()>& overlay);
+  SDL_Rect CurrentPictureRect() const;
 };
 
 }  // namespace vrt::sdl

@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/debug_window.h"
 #include "platform/sdl/input_dialog_window.h"
+#include "platform/sdl/menu_strip.h"
 #include "platform/sdl/message_box_window.h"
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/sdl_events.h"
@@ -235,11 +236,12 @@ class SdlPlatform final : public Platform, private PlatformSession::Backend {
 
   void MoveMainWindow(int left, int top, int width, int height) override {
     if (!window_) return;
-    SDL_SetWindowSize(window_.get(), width, height);
-    SDL_SetWindowPosition(window_.get(), left, top);
     width_ = width;
     height_ = height;
     if (presenter_) presenter_->Resize(width, height);
+    if (!fullScreen_) SDL_SetWindowSize(window_.get(), width, height + StripRoom());
+    SDL_SetWindowPosition(window_.get(), left, top);
+    ApplyLayout();
     Redraw();
   }
 
@@ -253,6 +255,7 @@ class SdlPlatform final : public Platform, private PlatformSession::Backend {
   }
 
   void DestroyMainWindow() override {
+    strip_.reset();
     presenter_.reset();
     window_.reset();
     mainId_ = 0;
@@ -276,20 +279,29 @@ class SdlPlatform final : public Platform, private PlatformSession::Backend {
     if (presenter_->Upload(frame)) Redraw();
   }
 
-  void SetMenuBar(const std::vector<MenuEntry>& menus) override { menus_ = menus; }
-  void ShowMenuBar(bool shown) override { menuShown_ = shown; }
+  void SetMenuBar(const std::vector<MenuEntry>& menus) override {
+    menus_ = menus;
+    UpdateStrip();
+  }
+  void ShowMenuBar(bool shown) override {
+    menuShown_ = shown;
+    UpdateStrip();
+  }
 
   // Desktop full screen: the presenter scales the picture with its aspect
-  // kept, and mouse positions stay in game pixels.
+  // kept, the menu strip overlays its top edge while shown, and mouse
+  // positions stay in game pixels.
   bool SetFullScreen(bool on) override {
     if (!window_) return false;
     if (SDL_SetWindowFullscreen(window_.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
       std::fprintf(stderr, "vrt: cannot switch the display mode: %s\n", SDL_GetError());
       return false;
     }
-    // Back in a window, the client area is the game's size again (not every
-    // video driver restores it by itself).
-    if (!on) SDL_SetWindowSize(window_.get(), width_, height_);
+    fullScreen_ = on;
+    // Back in a window, the client area is the game's size (and the strip)
+    // again: not every video driver restores it by itself.
+    ApplyLayout();
+    if (strip_) strip_->Refresh();
     Redraw();
     return true;
   }
@@ -458,6 +470,9 @@ class SdlPlatform final : public Platform, private PlatformSession::Backend {
   std::string title_;
   WindowPtr window_;
   std::optional<sdl::Presenter> presenter_;  // made when the first picture is due
+  // Draws with the presenter's renderer: declared after it, so gone first.
+  std::unique_ptr<sdl::MenuStrip> strip_;
+  bool fullScreen_ = false;
   uint32_t mainId_ = 0;
   int width_ = 0, height_ = 0;
   Frame lastFrame_;  // with scripted input only
@@ -466,6 +481,7 @@ class SdlPlatform final : public Platform, private PlatformSession::Backend {
   CursorPtr pointer_;  // the picture over the windows; null: the arrow
   std::vector<MenuEntry> menus_;
   bool menuShown_ = true;
+  bool stripHot_ = false;  // the strip kept the last mouse event
 
   std::unique_ptr<DebugWindow> debug_;
   std::string debugText_;
@@ -518,17 +534,23 @@ class SdlPlatform final : public Platform, private PlatformSession::Backend {
         TranslateWindowEvent(event.window);
         break;
       case SDL_MOUSEMOTION:
-        PostMouse(msg::kMouseMove, event.motion.x, event.motion.y);
+        if (!StripTakes(event.motion.x, event.motion.y, 0, false)) {
+          PostMouse(msg::kMouseMove, event.motion.x, event.motion.y);
+        }
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
-        TranslateButton(event.button);
+        if (!StripTakes(event.button.x, event.button.y, event.button.button,
+                        event.type == SDL_MOUSEBUTTONDOWN)) {
+          TranslateButton(event.button);
+        }
         break;
       case SDL_MOUSEWHEEL:
         TranslateWheel(event.wheel);
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
+        if (StripTakesKey(event.key)) break;
         TranslateKey(event.key);
         break;
       case SDL_TEXTINPUT:
@@ -543,11 +565,21 @@ class SdlPlatform final : public Platform, private PlatformSession::Backend {
     if (event.event == SDL_WINDOWEVENT_CLOSE) Post(Message{msg::kClose});
     // The renderer's back buffer may be lost when the window is uncovered.
     if (event.event == SDL_WINDOWEVENT_EXPOSED) Redraw();
+    if (event.event == SDL_WINDOWEVENT_SIZE_CHANGED && strip_) {
+      strip_->Refresh();
+      Redraw();
+    }
+    // A menu closes when its window loses the keyboard.
+    if (event.event == SDL_WINDOWEVENT_FOCUS_LOST && strip_ && strip_->MenuOpen()) {
+      strip_->CloseMenus();
+      Redraw();
+    }
   }
 
-  // Mouse positions arrive already in game pixels: the renderer's logical
-  // size makes SDL scale the events of its window.
-  void PostMouse(uint32_t id, int x, int y) {
+  // The window's mouse positions in game pixels, inside the picture.
+  void PostMouse(uint32_t id, int wx, int wy) {
+    int x = wx, y = wy;
+    if (presenter_) presenter_->WindowToGame(wx, wy, x, y);
     mouseX_ = std::clamp(x, 0, std::max(width_ - 1, 0));
     mouseY_ = std::clamp(y, 0, std::max(height_ - 1, 0));
     Message m{id};
@@ -608,16 +640,92 @@ class SdlPlatform final : public Platform, private PlatformSession::Backend {
     if (!window_) return false;
     if (presenter_) return true;
     presenter_.emplace(window_.get(), width_, height_);
-    if (presenter_->Ok()) return true;
-    DestroyMainWindow();
-    return false;
+    if (!presenter_->Ok()) {
+      DestroyMainWindow();
+      return false;
+    }
+    MakeStripIfWanted();
+    ApplyLayout();
+    return true;
   }
 
-  // Shows the last frame presented, or black before the first. A hidden
-  // window shows nothing: it is drawn when it is shown.
+  // The strip is made once the window has a presenter and a menu to show;
+  // it draws with the presenter's renderer.
+  void MakeStripIfWanted() {
+    if (!presenter_ || menus_.empty()) return;
+    presenter_->UseRenderer();
+    if (strip_ && strip_->Renderer() == presenter_->Renderer()) return;
+    strip_.reset();
+    if (!presenter_->Renderer()) return;
+    strip_ = std::make_unique<sdl::MenuStrip>(presenter_->Renderer());
+    if (!strip_->Ok()) {
+      std::fprintf(stderr, "vrt: cannot draw the menu bar\n");
+      strip_.reset();
+      return;
+    }
+    strip_->SetMenus(menus_);
+  }
+
+  void UpdateStrip() {
+    MakeStripIfWanted();
+    if (strip_) {
+      strip_->SetMenus(menus_);
+      if (!StripShown()) strip_->CloseMenus();
+    }
+    ApplyLayout();
+    Redraw();
+  }
+
+  bool StripShown() const { return strip_ && menuShown_ && !menus_.empty(); }
+
+  // The rows the strip adds above the picture: none in full screen, where
+  // it overlays the picture's top edge.
+  int StripRoom() const { return StripShown() && !fullScreen_ ? strip_->Height() : 0; }
+
+  // A window is the game's size plus the strip's room.
+  void ApplyLayout() {
+    if (!window_) return;
+    const int room = StripRoom();
+    if (presenter_) presenter_->SetTop(room);
+    if (fullScreen_) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_.get(), &w, &h);
+    if (w != width_ || h != height_ + room)
+      SDL_SetWindowSize(window_.get(), width_, height_ + room);
+  }
+
+  // Gives a mouse event to the strip; true when the game must not see it.
+  // A command chosen by it is posted as the window's menu would.
+  bool StripTakes(int x, int y, uint8_t button, bool down) {
+    if (!StripShown()) return false;
+    const bool kept = strip_->Mouse(x, y, button, down);
+    if (std::optional<uint32_t> id = strip_->TakeChosen()) Post(Message{msg::kCommand, *id});
+    // Redrawn while the pointer is on the strip or a menu, and once as it
+    // leaves them, so hover marks come and go.
+    if (kept || stripHot_) Redraw();
+    stripHot_ = kept;
+    return kept;
+  }
+
+  // Esc closes an open menu; the game sees no key while one is open.
+  bool StripTakesKey(const SDL_KeyboardEvent& event) {
+    if (!StripShown() || !strip_->MenuOpen()) return false;
+    if (event.type == SDL_KEYDOWN && event.keysym.sym == SDLK_ESCAPE) {
+      strip_->CloseMenus();
+      Redraw();
+    }
+    return true;
+  }
+
+  // Shows the last frame presented, or black before the first, with the
+  // strip over it. A hidden window shows nothing: it is drawn when shown.
   void Redraw() {
     if (!presenter_ || !(SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_SHOWN)) return;
-    presenter_->Draw();
+    if (StripShown()) {
+      presenter_->Draw([this] { strip_->Render(); });
+    } else {
+      presenter_->Draw();
+    }
   }
 
   BoxResult ShowBox(const sdl::BoxContent& content, bool owned);
