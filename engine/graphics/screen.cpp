@@ -79,7 +79,7 @@ void PaintWindowFrom(Engine& e, const Surface& src, const PixelRect& area) {
     uint8_t* to = f.pixels.data() + static_cast<size_t>(f.height - 1 - y) * f.Stride() + 3 * r.x1;
     std::memcpy(to, src.Row(y) + 3 * r.x1, bytes);
   }
-  e.platform.Present(f);
+  e.platform.PresentChanged(f, FrameRect{r.x1, r.y1, r.x2 - r.x1 + 1, r.y2 - r.y1 + 1});
   e.host.screenBlack = false;
 }
 

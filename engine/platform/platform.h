@@ -88,6 +88,11 @@ struct Frame {
   int Stride() const { return (width * 3 + 3) & ~3; }
 };
 
+// A rectangle of a frame in pixels, top-down: columns x..x+w-1, rows y..y+h-1.
+struct FrameRect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
 // Why a run ends early from inside the platform (the time limit, the end of
 // scripted input, a malformed input script, a stopping signal). Thrown by
 // the platform, caught by the host.
@@ -137,6 +142,12 @@ class WindowService {
   virtual void SetTitle(const std::string& utf8) = 0;
   virtual void MainWindowPosition(int& left, int& top) = 0;
   virtual void Present(const Frame& frame) = 0;
+  // Presents `frame`, of which only `changed` differs from the frame
+  // presented last, so a window may update that part alone.
+  virtual void PresentChanged(const Frame& frame, const FrameRect& changed) {
+    (void)changed;
+    Present(frame);
+  }
   // The menu bar's items (top-level menus and their submenus). Choosing an
   // enabled command posts Message{msg::kCommand, id}.
   virtual void SetMenuBar(const std::vector<MenuEntry>& menus) = 0;

@@ -30,6 +30,8 @@ class ForwardingPlatform : public Platform {
   void SetTitle(const std::string& utf8) override { inner_->SetTitle(utf8); }
   void MainWindowPosition(int& l, int& t) override { inner_->MainWindowPosition(l, t); }
   void Present(const Frame& frame) override { inner_->Present(frame); }
+  // PresentChanged stays the interface's: it comes to Present, so a test
+  // that watches Present sees every frame.
   void SetMenuBar(const std::vector<MenuEntry>& menus) override { inner_->SetMenuBar(menus); }
   void ShowMenuBar(bool shown) override { inner_->ShowMenuBar(shown); }
   bool SetFullScreen(bool on) override { return inner_->SetFullScreen(on); }

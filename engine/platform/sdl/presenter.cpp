@@ -8,14 +8,16 @@ namespace vrt::sdl {
 
 namespace {
 
-// Writes the frame (bottom-up rows of blue, green, red bytes) top-down as
-// 32-bit pixels 0x00RRGGBB, `pitch` bytes apart.
-void CopyFrame(const Frame& frame, void* pixels, int pitch) {
-  size_t stride = size_t(frame.Stride());
-  for (int y = 0; y < frame.height; ++y) {
-    const uint8_t* src = frame.pixels.data() + stride * (frame.height - 1 - y);
+// Writes `part` of the frame (bottom-up rows of blue, green, red bytes)
+// top-down as 32-bit pixels 0x00RRGGBB, `pitch` bytes apart, from `pixels`
+// on (the part's first pixel).
+void CopyFrame(const Frame& frame, const SDL_Rect& part, void* pixels, int pitch) {
+  const size_t stride = size_t(frame.Stride());
+  for (int y = 0; y < part.h; ++y) {
+    const uint8_t* src =
+        frame.pixels.data() + stride * (frame.height - 1 - (part.y + y)) + 3 * size_t(part.x);
     auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(pitch) * y);
-    for (int x = 0; x < frame.width; ++x, src += 3) {
+    for (int x = 0; x < part.w; ++x, src += 3) {
       dst[x] = uint32_t(src[0]) | uint32_t(src[1]) << 8 | uint32_t(src[2]) << 16;
     }
   }
@@ -67,34 +69,56 @@ void Presenter::Resize(int width, int height) {
   // The surface of the old size is gone, even if the new one lands at the
   // same address.
   drawnSurface_ = nullptr;
+  frameSurface_ = nullptr;
 }
 
 void Presenter::UseRenderer() {
   if (onSurface_) LeaveSurface();
 }
 
-bool Presenter::Upload(const Frame& frame) {
-  if (frame.pixels.size() < size_t(frame.Stride()) * frame.height) return false;
+std::optional<SDL_Rect> Presenter::Upload(const Frame& frame, const FrameRect* changed) {
+  if (frame.width <= 0 || frame.height <= 0 ||
+      frame.pixels.size() < size_t(frame.Stride()) * frame.height) {
+    return std::nullopt;
+  }
+  const SDL_Rect all{0, 0, frame.width, frame.height};
+  SDL_Rect part = all;
+  if (changed) {
+    const SDL_Rect c{changed->x, changed->y, changed->w, changed->h};
+    if (!SDL_IntersectRect(&c, &all, &part)) return std::nullopt;
+  }
   if (onSurface_) {
     if (SDL_Surface* surface = SurfaceFitting(frame.width, frame.height)) {
-      CopyFrame(frame, surface->pixels, surface->pitch);
-      drawnSurface_ = surface;
-      return true;
+      // A surface that did not hold the last frame takes all of this one.
+      if (surface != frameSurface_) part = all;
+      CopyFrame(frame, part,
+                static_cast<uint8_t*>(surface->pixels) + size_t(surface->pitch) * part.y +
+                    4 * size_t(part.x),
+                surface->pitch);
+      drawnSurface_ = frameSurface_ = surface;
+      return part;
     }
     LeaveSurface();
+    part = all;
   }
-  return UploadToTexture(frame);
+  if (!UploadToTexture(frame, part)) return std::nullopt;
+  return part;
 }
 
-void Presenter::Draw(const std::function<void()>& overlay) {
+void Presenter::Draw(const std::function<void()>& overlay, const SDL_Rect* part) {
   if (onSurface_ && !overlay) {
     if (SDL_Surface* surface = SurfaceFitting(width_, height_)) {
       // A surface that holds no frame yet shows black.
       if (surface != drawnSurface_) {
         SDL_FillRect(surface, nullptr, 0);
         drawnSurface_ = surface;
+        part = nullptr;
       }
-      SDL_UpdateWindowSurface(window_);
+      if (part) {
+        SDL_UpdateWindowSurfaceRects(window_, part, 1);
+      } else {
+        SDL_UpdateWindowSurface(window_);
+      }
       return;
     }
   }
@@ -118,6 +142,7 @@ SDL_Surface* Presenter::SurfaceFitting(int width, int height) const {
 void Presenter::LeaveSurface() {
   onSurface_ = false;
   drawnSurface_ = nullptr;
+  frameSurface_ = nullptr;
   MakeRenderer();
 }
 
@@ -128,7 +153,7 @@ void Presenter::MakeRenderer() {
   }
 }
 
-bool Presenter::UploadToTexture(const Frame& frame) {
+bool Presenter::UploadToTexture(const Frame& frame, SDL_Rect part) {
   if (!renderer_) return false;
   if (!texture_ || textureWidth_ != frame.width || textureHeight_ != frame.height) {
     // The window surface's format: the software renderer copies rows of it
@@ -140,11 +165,13 @@ bool Presenter::UploadToTexture(const Frame& frame) {
     SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
     textureWidth_ = frame.width;
     textureHeight_ = frame.height;
+    // A new texture holds nothing yet.
+    part = SDL_Rect{0, 0, frame.width, frame.height};
   }
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0) return false;
-  CopyFrame(frame, pixels, pitch);
+  if (SDL_LockTexture(texture_.get(), &part, &pixels, &pitch) != 0) return false;
+  CopyFrame(frame, part, pixels, pitch);
   SDL_UnlockTexture(texture_.get());
   return true;
 }

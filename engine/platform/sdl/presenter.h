@@ -13,6 +13,7 @@
 #include <SDL.h>
 
 #include <functional>
+#include <optional>
 
 #include "platform/platform.h"
 #include "platform/sdl/sdl_handles.h"
@@ -41,8 +42,10 @@ class Presenter {
   // The game's screen size changed; the window was resized to it.
   void Resize(int width, int height);
 
-  // Takes the frame Draw shows; false when it cannot be taken.
-  bool Upload(const Frame& frame);
+  // Takes the frame Draw shows, or only its `changed` part when the rest is
+  // the frame taken last. Returns the part taken (all of the frame when the
+  // picture held none of the last one), nothing when none could be.
+  std::optional<SDL_Rect> Upload(const Frame& frame, const FrameRect* changed = nullptr);
 
   // Rows at the window's top above the picture's area (the menu strip's
   // when it takes room of its own).
@@ -53,8 +56,10 @@ class Presenter {
   SDL_Renderer* Renderer() const { return renderer_.get(); }
 
   // Shows the last frame taken, or black before the first, then whatever
-  // `overlay` draws with the renderer on top of it.
-  void Draw(const std::function<void()>& overlay = {});
+  // `overlay` draws with the renderer on top of it. `part`, where given,
+  // is all that changed since the last Draw: a window surface updates only
+  // that part.
+  void Draw(const std::function<void()>& overlay = {}, const SDL_Rect* part = nullptr);
 
   // A position in window coordinates as game pixels (not clamped).
   void WindowToGame(int wx, int wy, int& gx, int& gy) const;
@@ -69,6 +74,9 @@ class Presenter {
   // The window surface that holds the last frame (or black); SDL makes a
   // new one whenever the window changes size.
   SDL_Surface* drawnSurface_ = nullptr;
+  // The window surface that holds the last frame taken (not black), so that
+  // a frame's changed part is all it needs.
+  SDL_Surface* frameSurface_ = nullptr;
 
   RendererPtr renderer_;
   TexturePtr texture_;
@@ -77,7 +85,7 @@ class Presenter {
   SDL_Surface* SurfaceFitting(int width, int height) const;
   void LeaveSurface();
   void MakeRenderer();
-  bool UploadToTexture(const Frame& frame);
+  bool UploadToTexture(const Frame& frame, SDL_Rect part);
   void DrawWithRenderer(const std::function<void()>& overlay);
   SDL_Rect CurrentPictureRect() const;
 };

@@ -279,6 +279,12 @@ class SdlPlatform final : public Platform, private PlatformSession::Backend {
     if (presenter_->Upload(frame)) Redraw();
   }
 
+  void PresentChanged(const Frame& frame, const FrameRect& changed) override {
+    if (core_.Scripted()) lastFrame_ = frame;
+    if (frame.width <= 0 || frame.height <= 0 || !MakePresenterIfNone()) return;
+    if (const std::optional<SDL_Rect> part = presenter_->Upload(frame, &changed)) Redraw(&*part);
+  }
+
   void SetMenuBar(const std::vector<MenuEntry>& menus) override {
     menus_ = menus;
     UpdateStrip();
@@ -313,7 +319,7 @@ class SdlPlatform final : public Platform, private PlatformSession::Backend {
   bool PeekMessage(Message& out) override {
     CheckStop();
     core_.CheckInput();
-    PumpEvents();
+    PumpEventsIfStale();
     return core_.Take(out);
   }
 
@@ -395,11 +401,12 @@ class SdlPlatform final : public Platform, private PlatformSession::Backend {
   // so a stopping signal is seen soon without a watcher thread.
   void WaitForMessage(uint32_t maxMs) override {
     CheckStop();
-    PumpEvents();
+    PumpEventsIfStale();
     if (core_.Ready()) return;
     SDL_Event event;
+    // SDL's wait pumps the window system itself, before and after it sleeps.
     if (SDL_WaitEventTimeout(&event, int(core_.MsUntilDue(maxMs)))) Translate(event);
-    PumpEvents();
+    lastPumpMs_ = SDL_GetTicks64();
     CheckStop();
   }
 
@@ -476,6 +483,7 @@ class SdlPlatform final : public Platform, private PlatformSession::Backend {
   uint32_t mainId_ = 0;
   int width_ = 0, height_ = 0;
   Frame lastFrame_;  // with scripted input only
+  uint64_t lastPumpMs_ = UINT64_MAX;  // SDL ticks of the last pump of the events
 
   int mouseX_ = 0, mouseY_ = 0;
   CursorPtr pointer_;  // the picture over the windows; null: the arrow
@@ -512,7 +520,24 @@ class SdlPlatform final : public Platform, private PlatformSession::Backend {
   void PumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) Translate(event);
+    lastPumpMs_ = SDL_GetTicks64();
     if (debug_) debug_->RenderIfDue(NowMs());
+  }
+
+  // Asks the window system for events unless that was done within the
+  // current millisecond: a wait's passes look at the queue several times on
+  // each wake-up, and every pump reads the window system's connection
+  // again. Events already in SDL's queue (read by the last pump, or pushed)
+  // come at once either way.
+  void PumpEventsIfStale() {
+    if (SDL_GetTicks64() != lastPumpMs_) {
+      PumpEvents();
+      return;
+    }
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+      Translate(event);
+    }
   }
 
   // Gives an event of the debug window to it; false for other events.
@@ -719,12 +744,14 @@ class SdlPlatform final : public Platform, private PlatformSession::Backend {
 
   // Shows the last frame presented, or black before the first, with the
   // strip over it. A hidden window shows nothing: it is drawn when shown.
-  void Redraw() {
+  // Draws the window again; `part` (game pixels), where given, is all of
+  // the picture that changed.
+  void Redraw(const SDL_Rect* part = nullptr) {
     if (!presenter_ || !(SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_SHOWN)) return;
     if (StripShown()) {
-      presenter_->Draw([this] { strip_->Render(); });
+      presenter_->Draw([this] { strip_->Render(); }, part);
     } else {
-      presenter_->Draw();
+      presenter_->Draw({}, part);
     }
   }
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -179,6 +180,71 @@ TEST_F(SdlPresentTest, EnlargedWindowShowsThePictureScaledWithItsAspect) {
     EXPECT_EQ(m.y, 1);
   }
   EXPECT_TRUE(moved);
+}
+
+// Paints `c` over the rectangle `r` of a copy of `frame`.
+Frame Painted(const Frame& frame, const FrameRect& r, Rgb c) {
+  Frame out = frame;
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    for (int x = r.x; x < r.x + r.w; ++x) SetFramePixel(out, x, y, c);
+  }
+  return out;
+}
+
+// A frame of which only a part changed updates that part; a picture that
+// held no frame yet (the first one, or the first after a resize) takes the
+// whole frame however small the part, and a part reaching outside the
+// frame is cut to it.
+TEST_F(SdlPresentTest, ChangedPartsOfAFrameAreShown) {
+  platform->CreateMainWindow(10, 10, 6, 4);
+  platform->ShowMainWindow();
+  Frame frame = Pattern(6, 4, 3);
+  platform->PresentChanged(frame, FrameRect{1, 1, 1, 1});
+  ExpectShows(frame);
+
+  const struct {
+    FrameRect part;
+    Rgb colour;
+  } kCases[] = {
+      {{2, 1, 3, 2}, {250, 10, 20}},
+      {{0, 0, 1, 1}, {5, 6, 7}},
+      {{4, 2, 10, 10}, {90, 180, 30}},
+      {{-3, -3, 5, 4}, {1, 254, 128}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "part at " << c.part.x << ", " << c.part.y);
+    frame = Painted(frame, FrameRect{std::max(c.part.x, 0), std::max(c.part.y, 0),
+                                     std::min(c.part.x + c.part.w, 6) - std::max(c.part.x, 0),
+                                     std::min(c.part.y + c.part.h, 4) - std::max(c.part.y, 0)},
+                    c.colour);
+    platform->PresentChanged(frame, c.part);
+    ExpectShows(frame);
+  }
+
+  platform->MoveMainWindow(10, 10, 5, 3);
+  Frame smaller = Pattern(5, 3, 41);
+  platform->PresentChanged(smaller, FrameRect{0, 0, 1, 1});
+  ExpectShows(smaller);
+}
+
+// The same through the renderer that scales the picture: its texture is
+// new after the switch, so the first frame fills it whole.
+TEST_F(SdlPresentTest, ChangedPartsReachTheScaledPicture) {
+  platform->CreateMainWindow(10, 10, 2, 2);
+  platform->ShowMainWindow();
+  platform->Present(Pattern(2, 2, 1));
+  SDL_Window* window = WindowTitled(kTitle);
+  ASSERT_NE(window, nullptr);
+  SDL_SetWindowSize(window, 4, 4);
+  const Frame frame = Pattern(2, 2, 50);
+  platform->PresentChanged(frame, FrameRect{0, 0, 1, 1});
+  const Frame changed = Painted(frame, FrameRect{1, 1, 1, 1}, Rgb{200, 100, 0});
+  platform->PresentChanged(changed, FrameRect{1, 1, 1, 1});
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) {
+      ASSERT_EQ(Shown(x, y), FramePixel(changed, x / 2, y / 2)) << "at " << x << ", " << y;
+    }
+  }
 }
 
 }  // namespace
