@@ -225,32 +225,34 @@ void cmd_drawsp(Engine& e) {
   BlitSprite(s->image, dest, nullptr, x, y, e.host.screenWidth, e.host.screenHeight);
 }
 
-// drawsp2 n, cell, alpha, cx, cy, x scale, y scale, rotation: the cell stays
-// set, the alpha only for this drawing.
-void cmd_drawsp2(Engine& e) {
-  const auto [n, cell, alpha, cx, cy, xs, ys, rot] = ReadNumbers<8>(e);
+// Sets sprite n's cell (it stays set) and draws it with `alpha` for this
+// drawing only.
+template <typename Draw>
+void DrawSpriteWithAlpha(Engine& e, int32_t n, int32_t cell, int32_t alpha, Draw draw) {
   Surface& dest = ScreenCopy(e);
   Sprite* s = SpriteAt(e, n);
   if (s == nullptr) return;
   s->image.cell = ClampCell(s->image, cell);
   const int32_t kept = s->image.alpha;
   s->image.alpha = std::clamp(alpha, 0, 255);
-  BlitRotated(s->image, dest, cx, cy, xs, ys, rot, kOpNormal);
+  draw(s->image, dest);
   s->image.alpha = kept;
 }
 
-// drawsp3 n, cell, alpha, x, y, a, b, c, d (thousandths): the cell stays
-// set, the alpha only for this drawing.
+// drawsp2 n, cell, alpha, cx, cy, x scale, y scale, rotation
+void cmd_drawsp2(Engine& e) {
+  const auto [n, cell, alpha, cx, cy, xs, ys, rot] = ReadNumbers<8>(e);
+  DrawSpriteWithAlpha(e, n, cell, alpha, [&](SpriteImage& image, Surface& dest) {
+    BlitRotated(image, dest, cx, cy, xs, ys, rot, kOpNormal);
+  });
+}
+
+// drawsp3 n, cell, alpha, x, y, a, b, c, d (thousandths)
 void cmd_drawsp3(Engine& e) {
   const auto [n, cell, alpha, x, y, a, b, c, d] = ReadNumbers<9>(e);
-  Surface& dest = ScreenCopy(e);
-  Sprite* s = SpriteAt(e, n);
-  if (s == nullptr) return;
-  s->image.cell = ClampCell(s->image, cell);
-  const int32_t kept = s->image.alpha;
-  s->image.alpha = std::clamp(alpha, 0, 255);
-  DrawMatrix(s->image, dest, x, y, a, b, c, d);
-  s->image.alpha = kept;
+  DrawSpriteWithAlpha(e, n, cell, alpha, [&](SpriteImage& image, Surface& dest) {
+    DrawMatrix(image, dest, x, y, a, b, c, d);
+  });
 }
 
 // drawtext: the text window layer as the composition draws it, while

@@ -91,32 +91,34 @@ void InputNumber(Engine& e, int var, const DialogSizes& sizes) {
   SetNumVar(e, var, AtoiBytes(text));
 }
 
+// The arguments input and inputstr end with (maxBytes, fullWidthOnly and
+// the optional sizes), then the dialog.
+void ReadLimitsAndInputText(Engine& e, int var, std::string_view prompt,
+                            std::string_view initial) {
+  ExpectComma(e);
+  const int32_t maxBytes = EvalNumber(e);
+  ExpectComma(e);
+  const int32_t fullWidthOnly = EvalNumber(e);
+  const DialogSizes sizes = ReadOptionalSizes(e);
+  InputText(e, var, prompt, initial, maxBytes, fullWidthOnly != 0, sizes);
+}
+
 // input $v, prompt, default, maxBytes, fullWidthOnly [, four sizes]
 void cmd_input(Engine& e) {
-  int v = StrVarFirst(e, "inputの第一引数は文字変数です。");
+  const int v = StrVarFirst(e, "inputの第一引数は文字変数です。");
   ExpectComma(e);
-  std::string prompt = EvalString(e);
+  const std::string prompt = EvalString(e);
   ExpectComma(e);
-  std::string initial = EvalString(e);
-  ExpectComma(e);
-  int32_t maxBytes = EvalNumber(e);
-  ExpectComma(e);
-  int32_t fullWidthOnly = EvalNumber(e);
-  DialogSizes sizes = ReadOptionalSizes(e);
-  InputText(e, v, prompt, initial, maxBytes, fullWidthOnly != 0, sizes);
+  const std::string initial = EvalString(e);
+  ReadLimitsAndInputText(e, v, prompt, initial);
 }
 
 // inputstr $v, prompt, maxBytes, fullWidthOnly [, four sizes]
 void cmd_inputstr(Engine& e) {
-  int v = StrVarFirst(e, "inputstrの第一引数は文字変数です。");
+  const int v = StrVarFirst(e, "inputstrの第一引数は文字変数です。");
   ExpectComma(e);
-  std::string prompt = EvalString(e);
-  ExpectComma(e);
-  int32_t maxBytes = EvalNumber(e);
-  ExpectComma(e);
-  int32_t fullWidthOnly = EvalNumber(e);
-  DialogSizes sizes = ReadOptionalSizes(e);
-  InputText(e, v, prompt, "", maxBytes, fullWidthOnly != 0, sizes);
+  const std::string prompt = EvalString(e);
+  ReadLimitsAndInputText(e, v, prompt, "");
 }
 
 // inputnum %v [, four sizes]
