@@ -42,10 +42,12 @@ int64_t LevelStep(TransitionRun& run, uint32_t start, int64_t elapsed, int scale
 namespace {
 
 // x / 255 for x = i x j (i, j bytes: at most 65025), exactly the multiply
-// table's entry, in 16-bit arithmetic: (x + 1 + x / 256) / 256.
+// table's entry, as the high half of a 16-bit product and a shift (x x
+// 32897 / 2^23 is exact over that range), which vector units do in two
+// steps.
 inline uint16_t Div255(uint16_t x) {
-  const auto sum = static_cast<uint16_t>(x + 1 + static_cast<uint16_t>(x >> 8));
-  return static_cast<uint16_t>(sum >> 8);
+  const auto high = static_cast<uint16_t>((uint32_t{x} * 32897u) >> 16);
+  return static_cast<uint16_t>(high >> 7);
 }
 
 // The crossfade over byte pairs: the byte at `kShift` / 8 of each pair (0 the
