@@ -5,11 +5,13 @@
 #include "core/pump.h"
 #include "graphics/graphics.h"
 #include "graphics/screen.h"
+#include "text/choices.h"
 #include "text/text_window.h"
 #include "host/host.h"
 #include "host/interpreter.h"
 #include "input/input.h"
 #include "input/menu_bar.h"
+#include "input/sprite_buttons.h"
 #include "resources/resources.h"
 #include "script/csv_file.h"
 #include "script/script.h"
@@ -45,6 +47,7 @@ void RunCycle(Engine& e) {
   ResetScriptCycle(e);
   ResetResourcesCycle(e);
   ResetInputCycle(e);
+  ResetChoiceCycle(e);
   e.host.definePass = false;
   e.host.definePassDone = false;
   e.host.randSeed = e.platform.NowMs();
@@ -97,6 +100,7 @@ void ResetSession(Engine& e) {
   ResetGraphicsSession(e);
   ResetTextSession(e);
   ResetInputSession(e);
+  ClearSpriteButtons(e);
   ResetScriptSession(e);
   e.input.resetRequested = false;
   GotoLabel(e, "start");

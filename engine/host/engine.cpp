@@ -11,11 +11,13 @@
 #include "input/input.h"
 #include "input/dialogs.h"
 #include "input/menu_bar.h"
+#include "input/sprite_buttons.h"
 #include "platform/encoding.h"
 #include "resources/resources.h"
 #include "text/text.h"
 #include "script/script.h"
 #include "storage/storage.h"
+#include "text/choices.h"
 #include "text/text.h"
 
 namespace vrt {
@@ -33,6 +35,8 @@ CommandTable BuildCommandTable() {
   AddSceneCommands(table);
   AddTextCommands(table);
   AddInputCommands(table);
+  AddChoiceCommands(table);
+  AddSpriteButtonCommands(table);
   table.Add(DialogCommands());
   return table;
 }
