@@ -19,6 +19,7 @@
 
 #include "core/file_names.h"
 #include "core/library_cache.h"
+#include "core/state/button_state.h"
 #include "core/state/graphics_state.h"
 #include "core/state/host_state.h"
 #include "core/state/input_state.h"
@@ -43,6 +44,7 @@ struct EngineState {
   ResourcesState resources;
   GraphicsState graphics;
   TextState text;
+  ButtonState buttons;
 };
 
 // The runtime objects of one subsystem (open files, caches, decoders). They

@@ -8,6 +8,7 @@
 #include "text/text_window.h"
 #include "host/host.h"
 #include "host/interpreter.h"
+#include "input/buttons.h"
 #include "input/input.h"
 #include "input/menu_bar.h"
 #include "resources/resources.h"
@@ -97,6 +98,7 @@ void ResetSession(Engine& e) {
   ResetGraphicsSession(e);
   ResetTextSession(e);
   ResetInputSession(e);
+  ResetButtonSession(e);
   ResetScriptSession(e);
   e.input.resetRequested = false;
   GotoLabel(e, "start");

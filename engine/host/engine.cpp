@@ -33,6 +33,7 @@ CommandTable BuildCommandTable() {
   AddSceneCommands(table);
   AddTextCommands(table);
   AddInputCommands(table);
+  AddButtonCommands(table);
   table.Add(DialogCommands());
   return table;
 }
