@@ -1,6 +1,7 @@
 // A mouse move in a button wait: hit-testing a full 511-entry table and
 // redrawing the hover change (one 40 x 30 image button off, another on),
-// on an 800 x 600 screen. Reported in microseconds per move and as a
+// on an 800 x 600 screen, the window taking the changed rectangles alone.
+// Reported in microseconds per move and as a
 // multiple of memcpy of one 800 x 600 24-bit frame measured in the same
 // run ("x_memcpy"); the goal is well under 50 us a move.
 #include <benchmark/benchmark.h>
@@ -18,6 +19,7 @@
 #include "graphics/screen.h"
 #include "input/buttons.h"
 #include "platform/platform.h"
+#include "support/forwarding_platform.h"
 
 namespace vrt {
 namespace {
@@ -47,11 +49,24 @@ double MemcpyFrameNs() {
   return best;
 }
 
+// The window takes only the changed rectangle, as the window platform's
+// upload does (the headless platform keeps a copy of the whole frame for
+// its shots, which a move in a real window never pays).
+class RectPlatform : public ForwardingPlatform {
+ public:
+  RectPlatform() : ForwardingPlatform(MakeHeadlessPlatform(PlatformOptions{})) {}
+  void Present(const Frame& frame) override { benchmark::DoNotOptimize(frame.pixels.data()); }
+  void PresentChanged(const Frame& frame, const FrameRect& changed) override {
+    benchmark::DoNotOptimize(frame.pixels.data());
+    benchmark::DoNotOptimize(changed.w);
+  }
+};
+
 // 511 image buttons of 40 x 30 in a grid of 20 columns over the screen,
 // a button image of noise, the display pictures made and composed.
 struct Table {
-  std::unique_ptr<Platform> platform = MakeHeadlessPlatform(PlatformOptions{});
-  Engine e{*platform};
+  RectPlatform platform;
+  Engine e{platform};
 
   Table() {
     e.host.screenWidth = kWidth;

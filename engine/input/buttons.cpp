@@ -562,8 +562,11 @@ std::optional<int32_t> ButtonLoop::Prepare() {
       SetSpriteVisible(e_, SpriteOf(b), 1);
       SetSpriteCell(SpriteOf(b), 0);
     }
-  // The page's text buttons stand in linkColour as the text drew them;
-  // one left hovered by an earlier wait was shown again by its end.
+  // The page's text buttons in linkColour (the page as composed has them
+  // so; one an earlier wait left hovered is shown as composed again).
+  if (bs_.textButtonsOn)
+    for (size_t i = 0; i < e_.text.marks.size(); ++i)
+      ShowTextButton(e_, static_cast<int>(i), false);
   if (AnyHoverAction(bs_)) RunAction(e_, bs_.defaultAction);
   ShowDirty(e_);
   for (const ButtonEntry& b : bs_.table)

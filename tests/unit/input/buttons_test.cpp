@@ -114,6 +114,10 @@ TEST(ButtonWait, ReturnsTheClickedButtonOrWhatEndedIt) {
       {"btn0down: pressing a button waits for its release", "btn0down\n",
        "idle\ndown 105 105\nup 105 105\n", "", 1},
       {"getskipoff: skip mode began", "getskipoff\n", "idle\nkey n\n", "", -60},
+      {"Down moves the pointer to the first button", "", "idle\nkey Down\nkey Return\n", "", 1},
+      {"Up wraps to the last", "", "idle\nkey Up\nkey Return\n", "", 2},
+      {"Up passes over buttons at x 0", "btn 3,0,50,5,5,0,0\n", "idle\nkey Up\nkey Return\n", "",
+       2},
   };
   for (const ReturnCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -212,6 +216,15 @@ TEST(ButtonWait, TextModeEndsAtOnceWhileSkippingAndNormalModeTurnsSkipOff) {
   ASSERT_EQ(text.Error(), "no error");
   EXPECT_EQ(text.Num(1), 0);
   EXPECT_LT(text.Num(2), 50);
+  // autoclick ends a text-mode wait on time; a normal one ends by its
+  // time-out instead.
+  GameRun autoText =
+      Play("btndef \"\"\nautoclick 300\nresettimer\ntextbtnwait %1\ngettimer %2\nend\n", "");
+  EXPECT_EQ(autoText.Num(1), 0);
+  EXPECT_GE(autoText.Num(2), 300);
+  EXPECT_LT(autoText.Num(2), 320);
+  GameRun autoNormal = Play(kTwoButtons + "autoclick 300\nbtntime 500\nbtnwait %1\nend\n", "");
+  EXPECT_EQ(autoNormal.Num(1), -2);
   // btnwait does not end for the skip key: its time-out does.
   GameRun normal = Play(kTwoButtons + "btntime 500\nbtnwait %1\nend\n", "keydown Ctrl\n");
   EXPECT_EQ(normal.Num(1), -2);
