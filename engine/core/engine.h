@@ -20,6 +20,7 @@
 #include "core/file_names.h"
 #include "core/library_cache.h"
 #include "core/state/choice_state.h"
+#include "core/state/button_state.h"
 #include "core/state/graphics_state.h"
 #include "core/state/host_state.h"
 #include "core/state/input_state.h"
@@ -45,6 +46,7 @@ struct EngineState {
   GraphicsState graphics;
   TextState text;
   ChoiceState choices;
+  ButtonState buttons;
 };
 
 // The runtime objects of one subsystem (open files, caches, decoders). They

@@ -9,6 +9,7 @@
 #include "text/text_window.h"
 #include "host/host.h"
 #include "host/interpreter.h"
+#include "input/buttons.h"
 #include "input/input.h"
 #include "input/menu_bar.h"
 #include "input/sprite_buttons.h"
@@ -101,6 +102,7 @@ void ResetSession(Engine& e) {
   ResetTextSession(e);
   ResetInputSession(e);
   ClearSpriteButtons(e);
+  ResetButtonSession(e);
   ResetScriptSession(e);
   e.input.resetRequested = false;
   GotoLabel(e, "start");

@@ -37,6 +37,7 @@ CommandTable BuildCommandTable() {
   AddInputCommands(table);
   AddChoiceCommands(table);
   AddSpriteButtonCommands(table);
+  AddButtonCommands(table);
   table.Add(DialogCommands());
   return table;
 }

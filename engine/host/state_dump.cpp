@@ -3,6 +3,7 @@
 #include "core/engine.h"
 #include "graphics/graphics.h"
 #include "host/host.h"
+#include "input/buttons.h"
 #include "input/input.h"
 #include "resources/resources.h"
 #include "script/script.h"
@@ -18,6 +19,7 @@ std::string StateDump(Engine& e) {
   // Lines beyond the documented ones come last.
   DumpResourcesState(e, out);
   DumpInputState(e, out);
+  DumpButtonState(e, out);
   return out;
 }
 

@@ -10,6 +10,8 @@ struct Engine;
 class CommandTable;
 
 void AddInputCommands(CommandTable& table);
+// The button table's commands (input/button_commands.cpp).
+void AddButtonCommands(CommandTable& table);
 
 // At each engine cycle: the definition section's settings back to their
 // defaults, and everything the game start clears.
