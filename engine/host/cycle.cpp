@@ -5,6 +5,7 @@
 #include "core/pump.h"
 #include "graphics/graphics.h"
 #include "graphics/screen.h"
+#include "text/text_log.h"
 #include "text/text_window.h"
 #include "host/host.h"
 #include "host/interpreter.h"
@@ -45,6 +46,7 @@ void RunCycle(Engine& e) {
   ResetScriptCycle(e);
   ResetResourcesCycle(e);
   ResetInputCycle(e);
+  ResetLogCycle(e);
   e.host.definePass = false;
   e.host.definePassDone = false;
   e.host.randSeed = e.platform.NowMs();
