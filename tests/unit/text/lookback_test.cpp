@@ -114,6 +114,26 @@ TEST(Lookback, LaysOutPagesAsDisplayText) {
   EXPECT_EQ(lines.At(CellX(0), CellY(3)), kBlack);
 }
 
+TEST(Lookback, APageLooksAsItDidWhenTheColoursAgree) {
+  // Ruby, kinsoku wraps, a one-byte pair and a line feed: shown live in the
+  // text colour and again in the viewer in the same colour, the window's
+  // pixels are the same.
+  GameDir dir;
+  dir.Write("0.txt", Sj(Game("textcolor #ff8020\n(漢字/かんじ)の読み方を確かめる。長い行は自動的に"
+                             "折り返されて、次の行へ続きます。ab\n「二行目」\\\n■@\nend\n",
+                             kDefine + "rubyon\n")));
+  GameRun r = RunGame(dir, "idle\nshot live.png\nclick 1 1\nidle\nwheel up\nidle\nshot log.png\n");
+  ASSERT_EQ(r.Error(), "no error");
+  const Shot live = ReadShot(dir, "live.png"), log = ReadShot(dir, "log.png");
+  int ink = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      ASSERT_EQ(live.At(x, y), log.At(x, y)) << x << "," << y;
+      ink += live.At(x, y) != kBlack;
+    }
+  EXPECT_GT(ink, 1000);  // the page was drawn at all
+}
+
 TEST(Lookback, PagesByWheelAndKeysAndLeaves) {
   struct Case {
     const char* name;
