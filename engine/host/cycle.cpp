@@ -6,6 +6,7 @@
 #include "graphics/graphics.h"
 #include "graphics/screen.h"
 #include "text/choices.h"
+#include "text/text_log.h"
 #include "text/text_window.h"
 #include "host/host.h"
 #include "host/interpreter.h"
@@ -49,6 +50,7 @@ void RunCycle(Engine& e) {
   ResetResourcesCycle(e);
   ResetInputCycle(e);
   ResetChoiceCycle(e);
+  ResetLogCycle(e);
   e.host.definePass = false;
   e.host.definePassDone = false;
   e.host.randSeed = e.platform.NowMs();

@@ -7,6 +7,7 @@
 #include "input/input.h"
 #include "resources/resources.h"
 #include "script/script.h"
+#include "text/text_log.h"
 #include "text/text_window.h"
 
 namespace vrt {
@@ -16,6 +17,7 @@ std::string StateDump(Engine& e) {
   DumpScriptState(e, out);
   DumpGraphicsState(e, out);
   DumpTextState(e, out);
+  DumpLogState(e, out);
   // Lines beyond the documented ones come last.
   DumpResourcesState(e, out);
   DumpInputState(e, out);

@@ -7,6 +7,7 @@
 #include "graphics/screen.h"
 #include "input/keys.h"
 #include "input/wait_cursor.h"
+#include "text/lookback.h"
 
 namespace vrt {
 namespace {
@@ -41,12 +42,24 @@ void StartClickWait(Engine& e) {
   in.rightClicked = false;
 }
 
-// A right click, or Esc, in a wait with a cursor. The right-click action
-// (the menu or the right-click subroutine) runs here once it exists; until
-// then the click is only taken.
+// Tells the platform that the click wait waits for the player, or also for
+// its time in auto mode and with autoclick: scripted input held by `idle`
+// goes on into it.
+void NoteClickWait(Engine& e) {
+  if (e.input.autoClickMs != 0 || e.input.autoMode)
+    e.platform.WaitingForPlayerOrTime();
+  else
+    e.platform.WaitingForPlayer();
+}
+
+// A right click, or Esc, in a wait with a cursor. In lookback mode
+// (rlookback) it opens the text log viewer; the other right-click actions
+// (the menu, hiding the window, the right-click subroutine) run here once
+// they exist; until then the click is only taken.
 void RightClickInWait(Engine& e) {
   while (KeyDown(e, vk::kEscape) && !WaitMustEnd(e)) WaitPass(e);
   e.input.rightClicked = false;
+  if (e.input.rightClickMode == -1 && Lookback(e) != 0) NoteClickWait(e);
 }
 
 // How long the click wait may sleep when no message comes: until the
@@ -77,8 +90,13 @@ bool ClickWaitTurn(Engine& e, int waitKind, uint32_t start, const WaitCursorDraw
     if (in.skipMode) return true;
     if (waitKind != 0) {
       if (in.rightClicked || KeyDown(e, vk::kEscape)) RightClickInWait(e);
-      // A wheel turned towards the player opens the text log viewer here
-      // once it exists; the turn is taken either way.
+      // The wheel turned up (a positive delta) opens the text log viewer;
+      // with an empty log nothing happens. The turn is taken either way,
+      // and the wait goes on waiting for the player.
+      if (in.wheelDelta > 0) {
+        Lookback(e);
+        NoteClickWait(e);
+      }
       in.wheelDelta = 0;
     }
   }
@@ -147,10 +165,7 @@ void ClickWait(Engine& e) {
   if (in.autoClickMs == 0 && (SkipKeyHeld(e) || in.skipMode)) return;
   const uint32_t start = e.platform.NowMs();
   WaitCursorDrawing cursor(e, waitKind);
-  if (in.autoClickMs != 0 || in.autoMode)
-    e.platform.WaitingForPlayerOrTime();
-  else
-    e.platform.WaitingForPlayer();
+  NoteClickWait(e);
   while (!ClickWaitTurn(e, waitKind, start, cursor)) cursor.Animate();
   // The click sound (clickSound after '@' and click, pageSound after '\')
   // plays here, unless skipping, once sound output exists.

@@ -8,6 +8,7 @@
 #include "graphics/screen.h"
 #include "input/keys.h"
 #include "input/waits.h"
+#include "text/lookback.h"
 #include "text/text_log.h"
 #include "text/text_owners.h"
 #include "text/text_window.h"
@@ -248,11 +249,12 @@ int ChoiceLoop::Run() {
         return chosen;
       }
     }
-    if (in.wheelDelta != 0) {
-      // A wheel turned up opens the text log viewer here (text mode) once
-      // it exists.
-      in.wheelDelta = 0;
+    // A wheel turned up opens the text log viewer over the list (text
+    // mode); the list then waits for the player again.
+    if (in.wheelDelta > 0 && mode_ == ChoiceMode::Text && Lookback(e_) != 0) {
+      e_.platform.WaitingForPlayer();
     }
+    in.wheelDelta = 0;
     const bool esc = KeyDown(e_, vk::kEscape) || PressedNow(e_, handled, vk::kEscape);
     if ((in.rightClicked || esc) && RightClickEnds()) return -1;
   }

@@ -12,6 +12,7 @@
 #include "platform/encoding.h"
 #include "script/readers.h"
 #include "text/text.h"
+#include "text/log_commands.h"
 #include "text/text_log.h"
 #include "text/text_owners.h"
 #include "text/text_sprite.h"
@@ -578,6 +579,7 @@ constexpr CommandRow kRows[] = {
 void AddTextCommands(CommandTable& table) {
   table.Add(kRows);
   table.Add(TextSpriteCommandRows());
+  table.Add(LogCommandRows());
 }
 
 std::unique_ptr<SubsystemOwners> MakeTextOwners(Engine& e) {

@@ -648,7 +648,7 @@ void ResetTextSession(Engine& e) {
   t.nextTextButton = t.textButtonStart;
   t.numbers.fill(NumberSlot{});
   t.bars.fill(BarSlot{});
-  ClearLog(e);
+  ResetLogSession(e);
   ClearTextLayer(e);
 }
 

@@ -79,6 +79,8 @@ GameRun RunGame(const GameDir& dir, const std::string& input, long long maxMs) {
   r.temp = os::PrivateTempFolder::Create();
   r.engine = std::make_unique<Engine>(*r.platform);
   if (r.temp) r.engine->host.tempFolder = r.temp->path();
+  // `state` events write the dump, as in the program.
+  r.platform->SetStateProvider([&e = *r.engine] { return StateDump(e); });
   try {
     CreateMainWindow(*r.engine);
     RunEngine(*r.engine);

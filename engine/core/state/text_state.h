@@ -60,8 +60,8 @@ struct BarSlot {
   int32_t colour = 0;
 };
 
-// The page of the text log being written (the committed pages and the
-// viewer come with the log itself).
+// The text log: the page being written and the committed pages with their
+// name tags.
 struct TextLogPage {
   std::string current;     // Shift-JIS, at most kLogPageBytes
   std::string currentTag;  // at most 255 bytes
@@ -72,6 +72,19 @@ struct TextLogPage {
   int maxPages = 16;  // maxkaisoupage
 };
 inline constexpr size_t kLogPageBytes = 5000;
+
+// The log viewer's settings (definition section) and the page it shows.
+struct LookbackSettings {
+  int32_t colour = 0xFFFF40;  // lookbackcolor: every glyph of a logged page
+  std::string sound;          // lookbackvoice: played on each page turn
+  // lookbackbutton: upper hovered, upper, lower hovered, lower.
+  std::array<std::string, 4> buttonTags;
+  std::array<SpriteImage, 4> buttons;
+  // lookbacksp: two sprites act as the buttons (cell 1 hovered).
+  bool spriteMode = false;
+  int upperSprite = 0, lowerSprite = 0;
+  int index = 0;  // the page shown (1 the newest); 0 while the viewer is closed
+};
 
 struct TextState {
   TextWindow window;
@@ -133,6 +146,7 @@ struct TextState {
 
   int logOn = 1;
   TextLogPage log;
+  LookbackSettings lookback;
 };
 
 }  // namespace vrt
