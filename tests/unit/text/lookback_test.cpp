@@ -186,6 +186,21 @@ TEST(Lookback, WheelDownInTheClickWaitOpensNothing) {
   EXPECT_EQ(ShownPage(dir.Read("s.txt")), 0);
 }
 
+// A text choice opens the viewer on a wheel turned up as the click wait
+// does; leaving it gives the list back, which then takes its click.
+TEST(Lookback, AWheelTurnedUpDuringAChoiceOpensTheViewer) {
+  GameDir dir;
+  dir.Write("0.txt", Sj(Game(kWindow + "一\\\nselnum %1,\"■■\",\"■■\"\nend\n", kDefine)));
+  // The second choice is on line 1 of the page.
+  const std::string pick = "click " + std::to_string(CellX(0)) + " " + std::to_string(CellY(1));
+  GameRun r = RunGame(dir, PageClicks(1) + "idle\nwheel up\nidle\nstate open.txt\n" +
+                               "key Escape\nidle\nstate closed.txt\n" + pick + "\n");
+  ASSERT_EQ(r.Error(), "no error");
+  EXPECT_EQ(ShownPage(dir.Read("open.txt")), 1);
+  EXPECT_EQ(ShownPage(dir.Read("closed.txt")), 0);
+  EXPECT_EQ(r.Num(1), 1);
+}
+
 TEST(Lookback, RlookbackOpensTheViewerOnARightClick) {
   GameDir dir;
   dir.Write("0.txt", Sj(Game(kWindow + "一\\\n■@\nmov %1,1\nend\n", kDefine + "rlookback\n")));
