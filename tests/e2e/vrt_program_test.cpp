@@ -82,15 +82,18 @@ TEST(VrtProgram, DemoPlaysThrough) {
   Process p = RunVrt({"--headless", "--input", demo + "/playthrough.txt", "--shots", out.path(),
                       "--state-on-exit", "end.txt", demo});
   EXPECT_EQ(p.exitCode, 0);
-  EXPECT_EQ(p.err,
-            "vrt: message box: 九九の表\n九九の表の合計は2025です。\nvrt: answered: ok\n"
-            "vrt: message box: vrt デモ\nもう一度見ますか？\nvrt: answered: no\n");
-  // The story ran to its end: the window taken down, the screen faded to
-  // black, and the table summed after it.
+  EXPECT_EQ(p.err, "vrt: message box: 九九の表\n九九の表の合計は2025です。\nvrt: answered: ok\n");
+  // The story ran to its end through the first route of its choice: the
+  // window taken down, the screen faded to black, the table summed, and
+  // the button menu answered with its second button.
   const std::string end = out.Read("end.txt");
   EXPECT_NE(end.find("bg \"black\"\n"), std::string::npos) << end;
   EXPECT_NE(end.find("\nwindow 0 "), std::string::npos) << end;
   EXPECT_NE(end.find("\n%10 2025\n"), std::string::npos) << end;
+  EXPECT_NE(end.find("\n%3 2\n"), std::string::npos) << end;
+  // The log holds the first route's page, not the second's.
+  EXPECT_NE(end.find("流れ星"), std::string::npos) << end;
+  EXPECT_EQ(end.find("また明日"), std::string::npos) << end;
 }
 
 TEST(VrtProgram, WithoutAGameFolderThePlayersOwnFolderIsUsed) {
