@@ -35,7 +35,10 @@ constexpr uint32_t kTab = 9, kPageUp = 33, kPageDown = 34, kLeft = 37, kUp = 38,
 
 // Keyboard navigation and key repeats step at most this often.
 constexpr uint32_t kKeyStepMs = 125;
-// A pass without a message sleeps at most this long.
+// A pass of the wait without a message blocks at most this long (a message
+// or the window's 30 ms timer ends it sooner), so an idle wait costs next
+// to nothing; a held key is looked at in passes of kPassMs.
+constexpr uint32_t kIdleMs = 30;
 constexpr uint32_t kPassMs = 5;
 // The global variables are saved once this long after a wait began.
 constexpr uint32_t kGlobalSaveMs = 1000;
@@ -519,6 +522,7 @@ class ButtonLoop {
   std::optional<int32_t> Turn();
 
  private:
+  int64_t AutoModeMs() const;
   std::optional<int32_t> ModeChecks();
   std::optional<int32_t> MouseMoved(int x, int y);
   std::optional<int32_t> KeyReturns(uint32_t pressed, uint32_t released);
@@ -585,6 +589,13 @@ std::optional<int32_t> ButtonLoop::Prepare() {
   return std::nullopt;
 }
 
+// Auto mode's time for this wait (a negative setting counts per character
+// of the last text piece).
+int64_t ButtonLoop::AutoModeMs() const {
+  return in_.autoModeMs >= 0 ? in_.autoModeMs
+                             : -static_cast<int64_t>(in_.autoModeMs) * in_.pieceChars;
+}
+
 std::optional<int32_t> ButtonLoop::ModeChecks() {
   if (in_.keys.skipOff) {
     if (in_.skipMode != skipAtStart_) return -60;
@@ -593,12 +604,7 @@ std::optional<int32_t> ButtonLoop::ModeChecks() {
   if (mode_ == ButtonWaitMode::Text) {
     if ((in_.skipMode && in_.autoClickMs == 0) || SkipKeyHeld(e_)) return 0;
     // No voice plays yet, so auto mode's time alone decides.
-    if (in_.autoMode) {
-      const int64_t ms = in_.autoModeMs >= 0
-                             ? in_.autoModeMs
-                             : -static_cast<int64_t>(in_.autoModeMs) * in_.pieceChars;
-      if (Elapsed() >= ms) return 0;
-    }
+    if (in_.autoMode && Elapsed() >= AutoModeMs()) return 0;
     if (in_.autoClickMs != 0 && Elapsed() >= static_cast<uint32_t>(in_.autoClickMs)) return 0;
   }
   if (in_.quitRequested || in_.resetRequested) return 0;
@@ -616,11 +622,14 @@ std::optional<int32_t> ButtonLoop::ModeChecks() {
 
 std::optional<int32_t> ButtonLoop::Turn() {
   if (auto r = ModeChecks()) return r;
-  uint32_t idle = kPassMs;
-  if (bs_.timeoutMs >= 0) {
-    const int64_t left = static_cast<int64_t>(bs_.timeoutMs) + 1 - Elapsed();
-    idle = static_cast<uint32_t>(std::clamp<int64_t>(left, 1, kPassMs));
+  // The pass ends in time for whatever ends the wait on the clock.
+  int64_t left = kIdleMs;
+  if (bs_.timeoutMs >= 0) left = std::min<int64_t>(left, int64_t{bs_.timeoutMs} + 1 - Elapsed());
+  if (mode_ == ButtonWaitMode::Text) {
+    if (in_.autoMode) left = std::min<int64_t>(left, AutoModeMs() - Elapsed());
+    if (in_.autoClickMs != 0) left = std::min<int64_t>(left, int64_t{in_.autoClickMs} - Elapsed());
   }
+  const auto idle = static_cast<uint32_t>(std::clamp<int64_t>(left, 1, kIdleMs));
   const int handled = WaitPass(e_, idle);
   if (handled && in_.lastMessage == msg::kChar && in_.lastParam == vk::kSpace && !bs_.spaceIsClick)
     in_.clicked = false;
