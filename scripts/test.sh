@@ -25,7 +25,7 @@ if [ "${VRT_SKIP_SANITIZE:-0}" != 1 ]; then
   # The window tests load SDL's video drivers, which leave allocations of
   # libraries that are already unloaded at exit (so no suppression can name
   # them): those tests run without the leak check, all others with it.
-  window_tests='SdlPlatformTest|SdlPresentTest|OpensARealWindow|TimeLimitDuringTheErrorBox|PlatformConformance.*/Sdl|StopSignal[.]'
+  window_tests='SdlPlatformTest|SdlPresentTest|MenuStripTest|MenuWindowTest|OpensARealWindow|TimeLimitDuringTheErrorBox|PlatformConformance.*/Sdl|StopSignal[.]'
   (cd build-asan &&
     ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/../tests/lsan.supp:print_suppressions=0" \
       ctest --output-on-failure -j "$jobs" --timeout 300 -E "$window_tests" &&
