@@ -241,17 +241,20 @@ void DrawSpriteWithAlpha(Engine& e, int32_t n, int32_t cell, int32_t alpha, Draw
 
 // drawsp2 n, cell, alpha, cx, cy, x scale, y scale, rotation
 void cmd_drawsp2(Engine& e) {
-  const auto [n, cell, alpha, cx, cy, xs, ys, rot] = ReadNumbers<8>(e);
-  DrawSpriteWithAlpha(e, n, cell, alpha, [&](SpriteImage& image, Surface& dest) {
-    BlitRotated(image, dest, cx, cy, xs, ys, rot, kOpNormal);
+  // n, cell, alpha, cx, cy, x scale, y scale, rotation (an array, not
+  // bindings, so that the lambda may use them under every compiler)
+  const auto v = ReadNumbers<8>(e);
+  DrawSpriteWithAlpha(e, v[0], v[1], v[2], [&v](SpriteImage& image, Surface& dest) {
+    BlitRotated(image, dest, v[3], v[4], v[5], v[6], v[7], kOpNormal);
   });
 }
 
 // drawsp3 n, cell, alpha, x, y, a, b, c, d (thousandths)
 void cmd_drawsp3(Engine& e) {
-  const auto [n, cell, alpha, x, y, a, b, c, d] = ReadNumbers<9>(e);
-  DrawSpriteWithAlpha(e, n, cell, alpha, [&](SpriteImage& image, Surface& dest) {
-    DrawMatrix(image, dest, x, y, a, b, c, d);
+  // n, cell, alpha, x, y, a, b, c, d
+  const auto v = ReadNumbers<9>(e);
+  DrawSpriteWithAlpha(e, v[0], v[1], v[2], [&v](SpriteImage& image, Surface& dest) {
+    DrawMatrix(image, dest, v[3], v[4], v[5], v[6], v[7], v[8]);
   });
 }
 
