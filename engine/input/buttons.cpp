@@ -17,6 +17,7 @@
 #include "graphics/sprite_actions.h"
 #include "input/keys.h"
 #include "input/waits.h"
+#include "platform/encoding.h"
 #include "script/call_stack.h"
 #include "script/script_files.h"
 #include "text/glyph_render.h"
@@ -709,8 +710,8 @@ bool ButtonLoop::HoldKey(uint32_t code) {
 std::optional<int32_t> ButtonLoop::KeyReturns(uint32_t pressed, uint32_t released) {
   const KeyEnables& k = in_.keys;
   if (KeyDown(e_, vk::kShift) && Pressed(key::kC, pressed)) {
-    // The log page's text goes to the clipboard here once the platform
-    // offers one; the wait goes on.
+    // The page being written goes to the clipboard; the wait goes on.
+    e_.platform.SetClipboardText(SjisToUtf8(GetPage(e_, 0)) + "\n");
     HoldKey(key::kC);
     return std::nullopt;
   }

@@ -157,6 +157,8 @@ class WindowService {
   // the window again (false). False when the switch failed.
   virtual bool SetFullScreen(bool on) = 0;
   virtual void MinimizeMainWindow() = 0;
+  // Puts the text on the system clipboard (nothing where there is none).
+  virtual void SetClipboardText(const std::string& utf8) = 0;
 };
 
 // The message queue, window timer 1 and the engine's waits.

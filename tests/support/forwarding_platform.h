@@ -36,6 +36,7 @@ class ForwardingPlatform : public Platform {
   void ShowMenuBar(bool shown) override { inner_->ShowMenuBar(shown); }
   bool SetFullScreen(bool on) override { return inner_->SetFullScreen(on); }
   void MinimizeMainWindow() override { inner_->MinimizeMainWindow(); }
+  void SetClipboardText(const std::string& utf8) override { inner_->SetClipboardText(utf8); }
   bool PeekMessage(Message& out) override { return inner_->PeekMessage(out); }
   void PostMessage(const Message& m) override { inner_->PostMessage(m); }
   void SetTimer(uint32_t periodMs) override { inner_->SetTimer(periodMs); }

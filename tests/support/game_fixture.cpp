@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "core/errors.h"
 #include "host/host.h"
@@ -62,7 +63,8 @@ std::string GameRun::TempFiles() const {
   return joined;
 }
 
-GameRun RunGame(const GameDir& dir, const std::string& input, long long maxMs) {
+GameRun RunGame(const GameDir& dir, const std::string& input, long long maxMs,
+                const PlatformWrap& wrap) {
   GameRun r;
   std::string inputPath;
   if (!input.empty()) {
@@ -74,6 +76,7 @@ GameRun RunGame(const GameDir& dir, const std::string& input, long long maxMs) {
   opt.shotsDir = dir.path();
   opt.maxMs = maxMs;
   r.platform = MakeHeadlessPlatform(opt);
+  if (wrap) r.platform = wrap(std::move(r.platform));
   fs::path previous = fs::current_path();
   fs::current_path(dir.path());
   r.temp = os::PrivateTempFolder::Create();

@@ -70,10 +70,14 @@ struct GameRun {
   std::string TempFiles() const;
 };
 
+// Wraps the headless platform in one a test watches (a ForwardingPlatform).
+using PlatformWrap = std::function<std::unique_ptr<Platform>(std::unique_ptr<Platform>)>;
+
 // Runs the game in `dir` with the headless platform until it ends (end
 // command, error box, input ended, time limit). `input` is the text of an
 // input script (may be empty). The working folder is restored afterwards.
-GameRun RunGame(const GameDir& dir, const std::string& input = "", long long maxMs = 600000);
+GameRun RunGame(const GameDir& dir, const std::string& input = "", long long maxMs = 600000,
+                const PlatformWrap& wrap = {});
 
 // A script whose definition section holds `define` and whose game starts
 // with `body`.

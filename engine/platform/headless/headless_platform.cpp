@@ -112,6 +112,8 @@ class HeadlessPlatform final : public Platform, private PlatformSession::Backend
   void ShowMenuBar(bool shown) override { menuShown_ = shown; }
   bool SetFullScreen(bool /*on*/) override { return true; }
   void MinimizeMainWindow() override {}
+  // A headless run has no clipboard to share.
+  void SetClipboardText(const std::string&) override {}
 
   bool PeekMessage(Message& out) override { return session_.Take(out); }
   void PostMessage(const Message& m) override { session_.Post(m); }

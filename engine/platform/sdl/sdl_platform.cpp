@@ -316,6 +316,11 @@ class SdlPlatform final : public Platform, private PlatformSession::Backend {
     if (window_) SDL_MinimizeWindow(window_.get());
   }
 
+  void SetClipboardText(const std::string& utf8) override {
+    if (window_ && SDL_SetClipboardText(utf8.c_str()) != 0)
+      std::fprintf(stderr, "vrt: the clipboard took no text: %s\n", SDL_GetError());
+  }
+
   bool PeekMessage(Message& out) override {
     CheckStop();
     core_.CheckInput();

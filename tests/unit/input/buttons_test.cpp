@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/engine.h"
 #include "graphics/decoders.h"
 #include "platform/encoding.h"
+#include "support/forwarding_platform.h"
 #include "support/game_fixture.h"
 
 namespace vrt::test {
@@ -57,7 +61,8 @@ int CountShown(const Engine& e, int x1, int y1, int x2, int y2, Bgr colour) {
 // The button image: 40 x 20, red left of x = 20, blue from there, with a
 // green pixel at (25, 5). The sprite: two 10 x 10 cells, green and yellow,
 // whose top-left pixel of each cell is black (transparent with ":l").
-GameRun Play(const std::string& body, const std::string& input, const std::string& define = "") {
+GameRun Play(const std::string& body, const std::string& input, const std::string& define = "",
+             const PlatformWrap& wrap = {}) {
   GameDir dir;
   dir.Write("b.bmp", Bmp(40, 20, [](int x, int y) {
               if (x == 25 && y == 5) return kGreen;
@@ -68,7 +73,7 @@ GameRun Play(const std::string& body, const std::string& input, const std::strin
               return x < 10 ? kGreen : kYellow;
             }));
   dir.Write("0.txt", Utf8ToSjis(Game(body, define)));
-  return RunGame(dir, input);
+  return RunGame(dir, input, 600000, wrap);
 }
 
 // Two image buttons: 1 at (100, 100) 20 x 20 showing the image's red half,
@@ -178,6 +183,27 @@ TEST(ButtonWait, SpaceClicksWithSpclclkAndEscMovesThePointerWithEscoutcursor) {
   EXPECT_EQ(esc.Num(1), -10);
   EXPECT_EQ(esc.Num(2), 10);
   EXPECT_EQ(esc.Num(3), 10);
+}
+
+// Keeps what the engine puts on the clipboard.
+class ClipboardPlatform : public ForwardingPlatform {
+ public:
+  using ForwardingPlatform::ForwardingPlatform;
+  void SetClipboardText(const std::string& utf8) override { copied.push_back(utf8); }
+  std::vector<std::string> copied;
+};
+
+TEST(ButtonWait, ShiftCCopiesThePageBeingWrittenAndTheWaitGoesOn) {
+  // Even with getzxc, Shift+C is no answer: the wait ends with the right click.
+  GameRun r = Play("あいう\nえお\n" + kTwoButtons + "getzxc\nbtnwait %1\nend\n",
+                   "idle\nkeydown Shift\nkey c\nwait 100\nkeyup Shift\nrclick 1 1\n", "",
+                   [](std::unique_ptr<Platform> inner) -> std::unique_ptr<Platform> {
+                     return std::make_unique<ClipboardPlatform>(std::move(inner));
+                   });
+  ASSERT_EQ(r.Error(), "no error");
+  EXPECT_EQ(r.Num(1), -1);
+  const auto& copied = dynamic_cast<ClipboardPlatform&>(*r.platform).copied;
+  EXPECT_EQ(copied, std::vector<std::string>{"あいう\nえお\n\n"});
 }
 
 TEST(ButtonWait, APositiveResultEmptiesTheTableOnlyForBtnwait) {
