@@ -20,7 +20,7 @@
 #include "platform/encoding.h"
 #include "text/display_glyphs.h"
 #include "text/glyph_render.h"
-#include "text/kinsoku.h"
+#include "text/text_layout.h"
 #include "text/text_log.h"
 #include "text/text_window.h"
 
@@ -44,23 +44,6 @@ bool IsCode(char c, bool english) {
   if (english) return false;
   return c == ' ' || c == '!' || c == '#' || c == '&' || c == '(' || c == '/' || c == ')' ||
          c == '<' || c == '>' || c == '{';
-}
-
-int RubyWidth(const TextState& t) {
-  return t.rubyWidth == -1 ? t.window.fontWidth / 2 : t.rubyWidth;
-}
-int RubyHeight(const TextState& t) {
-  return t.rubyHeight == -1 ? t.window.fontHeight / 2 : t.rubyHeight;
-}
-
-// Cells from i up to the stop byte, as the ruby layout counts them.
-int CountCells(std::string_view t, size_t i, char stop) {
-  int n = 0;
-  while (i < t.size() && t[i] != stop) {
-    i += IsLead(t[i]) ? 2 : (t[i] == ' ' || t[i] == '\t' ? 1 : 2);
-    ++n;
-  }
-  return n;
 }
 
 bool Contains(const PixelRect& r, int x, int y) {
@@ -99,7 +82,6 @@ class PagePainter {
   }
   void PlacePen();
   void NewLine();
-  bool InWindow() const;
   void DrawCell(std::string_view cell);
   void BreakLine();
   void RubyStart();
@@ -116,26 +98,12 @@ class PagePainter {
   bool wrapped_ = false;  // the line just wrapped by itself
   bool full_ = false;     // the window has no further line
   int ruby_ = 0;          // 0 outside, 1 in the base, 2 in the ruby text
-  int rubyX_ = 0, rubyY_ = 0, surplus_ = 0, rubyAvailable_ = 0;
-  std::string rubyText_;
+  RubySpan span_;
   PixelRect touched_ = kNoRect;
 };
 
 void PagePainter::PlacePen() {
-  const TextState& t = e_.text;
-  const TextWindow& w = t.window;
-  if (!vertical_) {
-    x_ = w.textLeft + column_ * w.stepX;
-    y_ = w.textTop + line_ * w.stepY;
-    if (rubyRoom_) {
-      y_ += w.stepY - w.fontHeight;
-      if (t.rubyOnlyWhereUsed != 0) y_ += RubyHeight(t);
-    }
-  } else {
-    x_ = w.textLeft + (w.charsPerLine - line_ - 1) * w.stepX;
-    y_ = w.textTop + column_ * w.stepY;
-    if (rubyRoom_) x_ += w.fontWidth - w.stepX;
-  }
+  PenPixel(e_.text, column_, line_, vertical_, rubyRoom_, x_, y_);
 }
 
 void PagePainter::NewLine() {
@@ -145,22 +113,13 @@ void PagePainter::NewLine() {
   PlacePen();
 }
 
-// The cell lies inside the screen and the window, as PrintText demands.
-bool PagePainter::InWindow() const {
-  const TextWindow& w = e_.text.window;
-  const int sw = e_.host.screenWidth, sh = e_.host.screenHeight;
-  return x_ >= 0 && y_ >= 0 && x_ + w.fontWidth < sw && y_ + w.fontHeight < sh &&
-         x_ >= w.windowLeft && y_ >= w.windowTop && x_ + w.fontWidth < w.windowRight &&
-         y_ + w.fontHeight < w.windowBottom;
-}
-
 void PagePainter::DrawCell(std::string_view cell) {
   wrapped_ = false;
   if (ruby_ == 2) {
-    rubyText_.append(cell);
+    span_.text.append(cell);
     return;
   }
-  if (InWindow()) touched_ = RectUnion(touched_, RenderDisplayGlyph(e_, cell, x_, y_, colour_));
+  if (GlyphFits(e_, x_, y_)) touched_ = RectUnion(touched_, RenderDisplayGlyph(e_, cell, x_, y_, colour_));
   const TextWindow& w = e_.text.window;
   if (!vertical_)
     x_ += w.stepX;
@@ -171,64 +130,31 @@ void PagePainter::DrawCell(std::string_view cell) {
 }
 
 void PagePainter::BreakLine() {
-  const TextState& t = e_.text;
-  const TextWindow& w = t.window;
-  const UpcomingText next = ScanUpcoming(t_, i_, english_);
-  if (next.waitFirst && next.count == 0) return;
-  const int m = t.kinsokuOff != 0 ? 0 : KinsokuRun(next, t.noLineStart, t.noLineEnd);
-  const bool overflow = !vertical_ ? w.textLeft + w.stepX * (w.charsPerLine - 1) < x_ + m * w.stepX
-                                   : w.textTop + w.stepY * (w.lineCount - 1) < y_ + m * w.stepY;
-  if (!overflow) return;
+  if (!LineOverflows(e_.text, t_, i_, english_, vertical_, x_, y_)) return;
   NewLine();
   wrapped_ = true;
 }
 
 void PagePainter::RubyStart() {
-  const TextState& t = e_.text;
-  const TextWindow& w = t.window;
   wrapped_ = false;
-  const int b = CountCells(t_, i_, '/');
-  const size_t slash = t_.find('/', i_);
-  const int r = slash == std::string_view::npos ? 0 : CountCells(t_, slash + 1, ')');
-  surplus_ = 0;
-  if (!vertical_) {
-    if (r * RubyWidth(t) > b * w.stepX) surplus_ = r * RubyWidth(t) - b * w.fontWidth;
-    if (x_ + surplus_ + b * w.stepX > w.textLeft + w.charsPerLine * w.stepX && column_ > 0)
-      NewLine();
-    rubyX_ = x_;
-    rubyY_ = y_;
-    x_ += surplus_ / 2;
-  } else {
-    if (r * RubyHeight(t) > b * w.fontHeight) surplus_ = r * RubyHeight(t) - b * w.fontHeight;
-    if (y_ + surplus_ + b * w.stepY > w.textTop + w.lineCount * w.stepY && column_ > 0) NewLine();
-    rubyX_ = x_;
-    rubyY_ = y_;
-    y_ += surplus_ / 2;
-  }
-  rubyText_.clear();
+  if (span_.Measure(e_.text, t_, i_, vertical_, x_, y_, column_)) NewLine();
+  span_.Begin(vertical_, x_, y_);
   ruby_ = 1;
 }
 
 void PagePainter::RubySlash() {
   wrapped_ = false;
-  const int base = !vertical_ ? x_ - rubyX_ : y_ - rubyY_;
-  rubyAvailable_ = surplus_ + base - surplus_ / 2;
+  span_.Slash(vertical_, x_, y_);
   ruby_ = 2;
 }
 
 void PagePainter::RubyEnd() {
   wrapped_ = false;
-  const TextWindow& w = e_.text.window;
-  const int step = !vertical_ ? w.stepX : w.stepY;
-  if (step > 0) column_ += surplus_ / step;
-  if (!vertical_)
-    x_ += surplus_ - surplus_ / 2;
-  else
-    y_ += surplus_ - surplus_ / 2;
-  touched_ = RectUnion(touched_,
-                       RenderDisplayRuby(e_, rubyText_, rubyX_, rubyY_, colour_, rubyAvailable_));
+  column_ += span_.End(e_.text, vertical_, x_, y_);
+  touched_ = RectUnion(touched_, RenderDisplayRuby(e_, span_.text, span_.x, span_.y, colour_,
+                                                   span_.available));
   ruby_ = 0;
-  rubyText_.clear();
+  span_.text.clear();
 }
 
 PixelRect PagePainter::Run() {

@@ -22,6 +22,7 @@
 #include "script/script_files.h"
 #include "text/display_glyphs.h"
 #include "text/kinsoku.h"
+#include "text/text_layout.h"
 #include "text/text_log.h"
 
 namespace vrt {
@@ -35,13 +36,6 @@ bool IsLead(char c) {
 
 int32_t TextColour(const TextState& t) {
   return (t.colourR << 16) | (t.colourG << 8) | t.colourB;
-}
-
-int RubyWidth(const TextState& t) {
-  return t.rubyWidth == -1 ? t.window.fontWidth / 2 : t.rubyWidth;
-}
-int RubyHeight(const TextState& t) {
-  return t.rubyHeight == -1 ? t.window.fontHeight / 2 : t.rubyHeight;
 }
 
 PixelRect WindowRect(const Engine& e) {
@@ -157,8 +151,7 @@ class Printer {
   int32_t colour_ = 0xFFFFFF;   // colour of the characters drawn now
   // Ruby: 0 outside, 1 in the base, 2 in the ruby text.
   int ruby_ = 0;
-  int rubyX_ = 0, rubyY_ = 0, surplus_ = 0, rubyAvailable_ = 0;
-  std::string rubyText_;
+  RubySpan span_;
   // Text button between '<' and '>'.
   bool inButton_ = false;
   TextButtonMark mark_;
@@ -166,20 +159,8 @@ class Printer {
 
 void Printer::PlacePen() {
   const TextState& t = e_.text;
-  const TextWindow& w = t.window;
   const TextPen& p = t.pen;
-  if (p.vertical == 0) {
-    x_ = w.textLeft + p.column * w.stepX;
-    y_ = w.textTop + p.line * w.stepY;
-    if (rubyRoom_) {
-      y_ += w.stepY - w.fontHeight;
-      if (t.rubyOnlyWhereUsed != 0) y_ += RubyHeight(t);
-    }
-  } else {
-    x_ = w.textLeft + (w.charsPerLine - p.line - 1) * w.stepX;
-    y_ = w.textTop + p.column * w.stepY;
-    if (rubyRoom_) x_ += w.fontWidth - w.stepX;
-  }
+  PenPixel(t, p.column, p.line, p.vertical != 0, rubyRoom_, x_, y_);
 }
 
 // Instant mode: the window's rectangle reaches the screen at once.
@@ -206,18 +187,14 @@ void Printer::Delay(uint32_t start) {
 void Printer::DrawCharacter(std::string_view cell) {
   TextState& t = e_.text;
   if (ruby_ == 2) {
-    rubyText_.append(cell);
+    span_.text.append(cell);
     AppendChar(e_, cell);
     return;
   }
   if (t.textModeAllowed == 0)
     Fail(e_, "エラー！", "textmodeが非表示設定なのに文字を書こうとしました。");
   const TextWindow& w = t.window;
-  const int sw = e_.host.screenWidth, sh = e_.host.screenHeight;
-  if (x_ < 0 || y_ < 0 || x_ + w.fontWidth >= sw || y_ + w.fontHeight >= sh ||
-      x_ < w.windowLeft || y_ < w.windowTop || x_ + w.fontWidth >= w.windowRight ||
-      y_ + w.fontHeight >= w.windowBottom)
-    Fail(e_, "エラー！", "文字がウィンドウからはみ出ました");
+  if (!GlyphFits(e_, x_, y_)) Fail(e_, "エラー！", "文字がウィンドウからはみ出ました");
   AppendChar(e_, cell);
   const uint32_t start = e_.platform.NowMs();
   const PixelRect touched = RenderDisplayGlyph(e_, cell, x_, y_, inButton_ ? t.linkColour : colour_);
@@ -237,16 +214,7 @@ void Printer::DrawCharacter(std::string_view cell) {
 // characters the kinsoku tables keep with it, would not fit.
 void Printer::BreakLine() {
   TextState& t = e_.text;
-  const TextWindow& w = t.window;
-  const UpcomingText next = ScanUpcoming(t_, i_, English());
-  // Nothing more is drawn on this page before a wait: a page wait clears
-  // it, and after a final click wait the end of the text breaks the line.
-  if (next.waitFirst && next.count == 0) return;
-  const int m = t.kinsokuOff != 0 ? 0 : KinsokuRun(next, t.noLineStart, t.noLineEnd);
-  const bool overflow = t.pen.vertical == 0
-                            ? w.textLeft + w.stepX * (w.charsPerLine - 1) < x_ + m * w.stepX
-                            : w.textTop + w.stepY * (w.lineCount - 1) < y_ + m * w.stepY;
-  if (!overflow) return;
+  if (!LineOverflows(t, t_, i_, English(), t.pen.vertical != 0, x_, y_)) return;
   NewLine(e_, false);
   if (t.indentCells > 0) {
     t.pen.column += t.indentCells;
@@ -330,68 +298,34 @@ bool Printer::PageWaitCode() {
   return true;
 }
 
-// Counts the characters (two-byte cells) from i up to the stop byte.
-int CountCells(std::string_view t, size_t i, char stop) {
-  int n = 0;
-  while (i < t.size() && t[i] != stop) {
-    i += IsLead(t[i]) ? 2 : (t[i] == ' ' || t[i] == '\t' ? 1 : 2);
-    ++n;
-  }
-  return n;
-}
-
 void Printer::RubyStart() {
   TextState& t = e_.text;
-  const TextWindow& w = t.window;
   AppendChar(e_, "(");
-  const int b = CountCells(t_, i_, '/');
-  size_t slash = t_.find('/', i_);
-  const int r = slash == std::string_view::npos ? 0 : CountCells(t_, slash + 1, ')');
-  surplus_ = 0;
-  if (t.pen.vertical == 0) {
-    if (r * RubyWidth(t) > b * w.stepX) surplus_ = r * RubyWidth(t) - b * w.fontWidth;
-    if (x_ + surplus_ + b * w.stepX > w.textLeft + w.charsPerLine * w.stepX && t.pen.column > 0) {
-      NewLine(e_, false);
-      PlacePen();
-    }
-    rubyX_ = x_;
-    rubyY_ = y_;
-    x_ += surplus_ / 2;
-  } else {
-    if (r * RubyHeight(t) > b * w.fontHeight) surplus_ = r * RubyHeight(t) - b * w.fontHeight;
-    if (y_ + surplus_ + b * w.stepY > w.textTop + w.lineCount * w.stepY && t.pen.column > 0) {
-      NewLine(e_, false);
-      PlacePen();
-    }
-    rubyX_ = x_;
-    rubyY_ = y_;
-    y_ += surplus_ / 2;
+  const bool vertical = t.pen.vertical != 0;
+  if (span_.Measure(t, t_, i_, vertical, x_, y_, t.pen.column)) {
+    NewLine(e_, false);
+    PlacePen();
   }
-  rubyText_.clear();
+  span_.Begin(vertical, x_, y_);
   ruby_ = 1;
 }
 
 void Printer::RubySlash() {
-  const TextState& t = e_.text;
   AppendChar(e_, "/");
-  const int base = t.pen.vertical == 0 ? x_ - rubyX_ : y_ - rubyY_;
-  rubyAvailable_ = surplus_ + base - surplus_ / 2;
+  span_.Slash(e_.text.pen.vertical != 0, x_, y_);
   ruby_ = 2;
 }
 
 void Printer::RubyEnd() {
   TextState& t = e_.text;
   AppendChar(e_, ")");
-  const TextWindow& w = t.window;
-  const int step = t.pen.vertical == 0 ? w.stepX : w.stepY;
-  if (step > 0) t.pen.column += surplus_ / step;
-  if (t.pen.vertical == 0) x_ += surplus_ - surplus_ / 2;
-  else y_ += surplus_ - surplus_ / 2;
-  const PixelRect touched = RenderDisplayRuby(e_, rubyText_, rubyX_, rubyY_, colour_, rubyAvailable_);
+  t.pen.column += span_.End(t, t.pen.vertical != 0, x_, y_);
+  const PixelRect touched =
+      RenderDisplayRuby(e_, span_.text, span_.x, span_.y, colour_, span_.available);
   if (instant_) drew_ = true;
   else ShowComposed(e_, touched);
   ruby_ = 0;
-  rubyText_.clear();
+  span_.text.clear();
 }
 
 void Printer::ButtonStart() {
