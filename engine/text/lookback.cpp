@@ -30,8 +30,9 @@ namespace {
 constexpr uint32_t kVkPageUp = 33, kVkPageDown = 34, kVkUp = 38, kVkDown = 40;
 // Arrow and page keys held down turn at most one page this often.
 constexpr uint32_t kKeyRepeatMs = 125;
-// A pass of the viewer's loop without a message sleeps this long.
-constexpr uint32_t kIdleMs = 5;
+// A pass of the viewer's loop without a message blocks at most this long
+// (a message ends it at once).
+constexpr uint32_t kIdleMs = 30;
 
 bool IsLead(char c) {
   return IsSjisLead(static_cast<unsigned char>(c));
@@ -223,6 +224,7 @@ class ViewerLoop {
   // The message just handled; true when it ends the viewer.
   bool Handle();
   void RepeatHeldKey();
+  uint32_t IdleMs();
 
   Engine& e_;
   LookbackView& view_;
@@ -280,6 +282,13 @@ bool ViewerLoop::Handle() {
   return false;
 }
 
+// With a key held, the pass ends in time for its next page turn.
+uint32_t ViewerLoop::IdleMs() {
+  if (heldKey_ == 0) return kIdleMs;
+  const uint32_t since = e_.platform.NowMs() - turnedAt_;
+  return since >= kKeyRepeatMs ? 1 : std::clamp(kKeyRepeatMs - since, 1u, kIdleMs);
+}
+
 void ViewerLoop::RepeatHeldKey() {
   if (heldKey_ == 0) return;
   if (!KeyDown(e_, heldKey_)) {
@@ -306,7 +315,7 @@ void ViewerLoop::Run() {
   }
   for (;;) {
     if (WaitMustEnd(e_)) return;
-    if (WaitPass(e_, kIdleMs) != 0) {
+    if (WaitPass(e_, IdleMs()) != 0) {
       if (Handle()) return;
     } else {
       // Nothing is pending: the viewer waits for the player.
