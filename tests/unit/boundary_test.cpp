@@ -35,7 +35,7 @@ int ForEachEngineLine(const std::function<void(const std::string&, int, const st
 
 TEST(Boundary, OnlyThePlatformTalksToTheSystem) {
   const std::regex forbiddenInclude(
-      R"(#\s*include\s*[<"](SDL|imgui|ft2build|freetype|fontconfig|harfbuzz|hb[-.]|libav|libsw|unistd|dlfcn|spawn|fcntl|sys/|iconv|pthread|poll|signal|png)[^>"]*[>"])");
+      R"(#\s*include\s*[<"](SDL|imgui|ft2build|freetype|fontconfig|harfbuzz|hb[-.]|libav|libsw|unistd|dlfcn|spawn|fcntl|sys/|iconv|pthread|poll|signal|png|vorbis|mpg123|sndfile|fluidsynth)[^>"]*[>"])");
   const std::regex forbiddenCall(
       R"((std::chrono::(steady|system|high_resolution)_clock|[^\w.>](exit|fopen|rand|srand|time|system|sleep|usleep|localtime|gmtime)\s*\())");
   int files = ForEachEngineLine([&](const std::string& rel, int n, const std::string& code) {
