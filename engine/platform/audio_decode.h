@@ -37,9 +37,14 @@ enum class WavProblem {
   Unreadable,  // a format this build cannot convert, or damaged data
 };
 
-// Decodes a whole file. False with a short English reason (and for wave
-// files the WavProblem) when nothing could be decoded. A file whose data is
-// cut short gives the frames that were there.
+// Decodes a whole file (wave, Ogg or MP3; MIDI is only played as a
+// stream). False with a short English reason (and for wave files the
+// WavProblem) when nothing could be decoded, or when the sound would last
+// longer than 30 minutes. A file whose data is cut short gives the frames
+// that were there. A wave file whose data chunk is empty is an empty sound
+// (true, no frames). Wave files with more than two channels (up to 8), and
+// Ogg files likewise, are mixed down to two; sources at 1,000 to 384,000
+// Hz are taken.
 bool DecodeSound(SoundFormat format, std::span<const uint8_t> bytes, PcmSound& out,
                  std::string& error, WavProblem* wavProblem = nullptr);
 
@@ -55,7 +60,10 @@ class SoundStream {
 };
 
 // Opens a stream over the file's bytes (the stream keeps them). Null with a
-// reason when the file cannot be read as that format.
+// reason when the file cannot be read as that format. A wave file is
+// decoded whole at once and played from memory. A MIDI stream ends when
+// the release of its last notes has died away (3 s after the last event
+// at most).
 std::unique_ptr<SoundStream> OpenSoundStream(SoundFormat format, std::vector<uint8_t> bytes,
                                              std::string& error);
 
