@@ -1,0 +1,12 @@
+// Fuzz target: an MP3 file decoded whole, then as a stream read to its
+// end (it must give the same samples) and rewound (it must start them
+// again).
+//
+// Built with -fsanitize=fuzzer as vrt_mp3_fuzz, and linked with
+// replay_main.cpp as vrt_mp3_fuzz_replay, which runs a corpus through it.
+#include "sound_stream_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  vrt::fuzz::CheckStreamAgainstWhole(vrt::SoundFormat::Mp3, data, size);
+  return 0;
+}
