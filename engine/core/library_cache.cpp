@@ -27,4 +27,18 @@ std::string LibraryCache::NativeName(std::string_view windowsName) {
   return std::string(windowsName.substr(0, windowsName.size() - kWindowsExtension.size())) + ".so";
 }
 
+std::string LibraryCache::PluginPath(FileResolver& files, std::string_view windowsName) {
+  const std::string native = NativeName(windowsName);
+  if (auto found = files.Resolve(native)) return *found;
+  return files.PathForWrite(native);
+}
+
+std::optional<std::string> LibraryCache::OptionalLibraryPath(FileResolver& files,
+                                                             std::string_view baseName) {
+  const std::string base(baseName);
+  if (auto native = files.Resolve(base + ".so")) return native;
+  if (!files.Resolve(base + ".dll")) return std::nullopt;
+  return os::ExecutableFolder() + "/" + base + ".so";
+}
+
 }  // namespace vrt

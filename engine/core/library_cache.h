@@ -5,9 +5,12 @@
 // beside it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/file_names.h"
 
 namespace vrt {
 
@@ -23,6 +26,19 @@ class LibraryCache {
   // The native file name for a library name as games write it:
   // "x.dll" -> "x.so" (case of the extension ignored); others unchanged.
   static std::string NativeName(std::string_view windowsName);
+
+  // The native path of a plug-in library a game names: "x.dll" is the
+  // native "x.so" beside the game's files, found without regard to letter
+  // case (as written when there is none).
+  static std::string PluginPath(FileResolver& files, std::string_view windowsName);
+
+  // An optional library of the engine's own (the PNG library, the sound
+  // libraries, the Ogg decoder), named without extension: present when the
+  // game folder holds it under its Windows name ("name.dll") or its native
+  // one ("name.so"). Its path is then the native build in the game folder,
+  // else the one installed beside the engine; nothing when absent.
+  static std::optional<std::string> OptionalLibraryPath(FileResolver& files,
+                                                        std::string_view baseName);
 
   size_t size() const { return entries_.size(); }
 

@@ -29,12 +29,6 @@ using EffectFn = void (*)(void* windowDc, void* copyDc, void* compositionDc, uin
                           uint8_t* compositionPixels, int32_t* rect, const char* parameters,
                           int32_t durationMs);
 
-std::string EffectLibraryPath(Engine& e, std::string_view library) {
-  const std::string native = LibraryCache::NativeName(library);
-  if (auto found = e.files.Resolve(native)) return *found;
-  return e.files.PathForWrite(native);
-}
-
 }  // namespace
 
 void RunEffectPlugin(Engine& e, int32_t duration, std::string_view image, const PixelRect* rect,
@@ -50,7 +44,7 @@ void RunEffectPlugin(Engine& e, int32_t duration, std::string_view image, const 
   const std::string parameters(slash == std::string_view::npos ? std::string_view{}
                                                                : image.substr(slash + 1));
   auto effect =
-      reinterpret_cast<EffectFn>(e.libraries.GetProc(EffectLibraryPath(e, library), "Effect"));
+      reinterpret_cast<EffectFn>(e.libraries.GetProc(LibraryCache::PluginPath(e.files, library), "Effect"));
   if (effect == nullptr) Fail(e, "エラー", "エフェクトに指定したDLLが不正です");
   EnsureDisplayImages(e);
   int32_t corners[4] = {r.x1, r.y1, r.x2, r.y2};

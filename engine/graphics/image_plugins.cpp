@@ -15,14 +15,6 @@ using FreePictureFn = void (*)(void* block);
 constexpr unsigned int kFromFile = 0;
 constexpr unsigned int kFromMemory = 1;
 
-// The native path of a plug-in library named by a script: "x.dll" is the
-// native "x.so" beside it, found without regard to letter case.
-std::string LibraryPath(Engine& e, std::string_view library) {
-  const std::string native = LibraryCache::NativeName(library);
-  if (auto found = e.files.Resolve(native)) return *found;
-  return e.files.PathForWrite(native);
-}
-
 // The two blocks GetPicture stored, given back to the plug-in when done.
 class PictureBlocks {
  public:
@@ -57,7 +49,7 @@ bool CopyPicture(const PictureBlocks& blocks, Surface& out) {
 bool CallGetPicture(Engine& e, std::string_view library, const char* buf, long len,
                     unsigned int flag, Surface& out) {
   out = Surface{};
-  const std::string path = LibraryPath(e, library);
+  const std::string path = LibraryCache::PluginPath(e.files, library);
   auto getPicture = reinterpret_cast<GetPictureFn>(e.libraries.GetProc(path, "GetPicture"));
   auto freePicture = reinterpret_cast<FreePictureFn>(e.libraries.GetProc(path, "FreePicture"));
   if (getPicture == nullptr || freePicture == nullptr) return false;

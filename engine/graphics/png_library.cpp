@@ -2,14 +2,11 @@
 
 #include "core/engine.h"
 #include "graphics/graphics_owners.h"
-#include "platform/os.h"
 
 namespace vrt {
 
 std::optional<std::string> PngLibraryPath(Engine& e) {
-  if (auto native = e.files.Resolve("dadoz.so")) return native;
-  if (!e.files.Resolve("dadoz.dll")) return std::nullopt;
-  return os::ExecutableFolder() + "/dadoz.so";
+  return LibraryCache::OptionalLibraryPath(e.files, "dadoz");
 }
 
 void BindPngLibrary(Engine& e) {

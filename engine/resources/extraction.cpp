@@ -176,10 +176,6 @@ std::string NativePath(Engine& e, const std::string& sjis) {
   return e.files.PathForWrite(sjis);
 }
 
-std::string LibraryPath(Engine& e, const std::string& sjisLibrary) {
-  return NativePath(e, LibraryCache::NativeName(sjisLibrary));
-}
-
 std::optional<PlainEntry> FindInPlainArchive(Engine& e, const Registration& r,
                                              const std::string& query) {
   auto path = e.files.Resolve(r.archive);
@@ -207,7 +203,7 @@ std::optional<TempFile> PlainArchiveReader(Engine& e, const Registration& r,
 // when the library, its export or the name is missing.
 uint32_t LibraryPosition(Engine& e, const Registration& r, const std::string& name) {
   auto getInfo = reinterpret_cast<GetFileInfoProc>(
-      e.libraries.GetProc(LibraryPath(e, r.library), "GetFileInfo"));
+      e.libraries.GetProc(LibraryCache::PluginPath(e.files, r.library), "GetFileInfo"));
   if (getInfo == nullptr) return 0;
   alignas(8) std::array<uint8_t, kInfoRecordBytes> record{};
   const int result =
@@ -223,8 +219,8 @@ std::optional<TempFile> ExtractWithLibrary(Engine& e, const Registration& r,
                                            std::string_view requested, const std::string& name) {
   const uint32_t position = LibraryPosition(e, r, name);
   if (position == 0) return std::nullopt;
-  auto getFile =
-      reinterpret_cast<GetFileProc>(e.libraries.GetProc(LibraryPath(e, r.library), "GetFile"));
+  auto getFile = reinterpret_cast<GetFileProc>(
+      e.libraries.GetProc(LibraryCache::PluginPath(e.files, r.library), "GetFile"));
   if (getFile == nullptr) return std::nullopt;
   // The library writes the file under its base name; whatever it leaves
   // there goes when `temp` goes, also when it fails.
