@@ -251,6 +251,24 @@ class DialogService {
   virtual bool DebugStepChecked() = 0;
 };
 
+// The sound output: 44,100 Hz, two channels, signed 16-bit samples
+// interleaved left, right. The device pulls its frames from one mixing
+// function: in a window on the audio device's own thread, headless as the
+// virtual clock advances (the frames of the time that passes are mixed
+// before the clock moves on, so a run is deterministic).
+using AudioMix = std::function<void(int16_t* out, size_t frames)>;
+
+class AudioService {
+ public:
+  virtual ~AudioService() = default;
+  // Starts pulling frames from `mix`. Without a usable sound device the
+  // frames are still pulled at the pace of the clock (and heard by nobody);
+  // this is said once on standard error.
+  virtual void OpenAudio(AudioMix mix) = 0;
+  // Stops pulling: `mix` is not called once this returns.
+  virtual void CloseAudio() = 0;
+};
+
 // Everything the engine needs from the system, as one object. A script
 // observes the system only through these services. Every call that can
 // wait or loop ends the run with a PlatformStop when it must: the time
@@ -259,7 +277,8 @@ class Platform : public ClockService,
                  public WindowService,
                  public EventService,
                  public InputDeviceService,
-                 public DialogService {
+                 public DialogService,
+                 public AudioService {
  public:
   virtual bool Headless() const = 0;
   // Scripted input: `state FILE` events ask the engine for its state dump

@@ -29,14 +29,28 @@ TEST(VrtProgram, RunsAGameToItsEndAndDumpsState) {
 
 TEST(VrtProgram, AudioOutIsAWaveFileOfTheMix) {
   GameDir dir;
-  dir.Write("0.txt", "*define\ngame\n*start\nend\n");
+  // Nothing plays: a second of the clock is a second of silence.
+  dir.Write("0.txt", "*define\ngame\n*start\nwait 1000\nend\n");
   Process p = RunVrt({"--headless", "--audio-out", dir.path() + "/mix.wav", dir.path()});
   EXPECT_EQ(p.exitCode, 0) << p.err;
   std::string wav = dir.Read("mix.wav");
-  ASSERT_EQ(wav.size(), 44u);  // nothing plays in this game
+  ASSERT_GE(wav.size(), 44u);
+  auto le32 = [&wav](size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(wav[at + i]);
+    return v;
+  };
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(le32(4), wav.size() - 8);
   EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(le32(24), 44100u);
   EXPECT_EQ(wav.substr(36, 4), "data");
+  // The start shows black for half a second before the game begins.
+  const uint32_t frames = le32(40) / 4;
+  EXPECT_GE(frames, 44100u * 3 / 2);
+  EXPECT_LE(frames, 44100u * 3 / 2 + 4410u);
+  EXPECT_EQ(wav.size(), 44u + le32(40));
+  EXPECT_EQ(wav.find_first_not_of('\0', 44), std::string::npos);
 }
 
 TEST(VrtProgram, ErrorBoxOnStandardError) {

@@ -37,6 +37,8 @@ class ForwardingPlatform : public Platform {
   bool SetFullScreen(bool on) override { return inner_->SetFullScreen(on); }
   void MinimizeMainWindow() override { inner_->MinimizeMainWindow(); }
   void SetClipboardText(const std::string& utf8) override { inner_->SetClipboardText(utf8); }
+  void OpenAudio(AudioMix mix) override { inner_->OpenAudio(std::move(mix)); }
+  void CloseAudio() override { inner_->CloseAudio(); }
   bool PeekMessage(Message& out) override { return inner_->PeekMessage(out); }
   void PostMessage(const Message& m) override { inner_->PostMessage(m); }
   void SetTimer(uint32_t periodMs) override { inner_->SetTimer(periodMs); }

@@ -24,30 +24,62 @@ void WriteStderr(const std::string& text) {
   std::fflush(stderr);
 }
 
-// A RIFF WAVE file of 16-bit stereo samples at 44,100 Hz.
-bool WriteWav(const std::string& path, const std::vector<int16_t>& samples) {
-  auto le = [](std::string& out, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  const uint32_t rate = 44100, channels = 2, bits = 16;
-  const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
-  std::string h = "RIFF";
-  le(h, 36 + dataBytes, 4);
-  h += "WAVEfmt ";
-  le(h, 16, 4);
-  le(h, 1, 2);  // PCM
-  le(h, channels, 2);
-  le(h, rate, 4);
-  le(h, rate * channels * bits / 8, 4);
-  le(h, channels * bits / 8, 2);
-  le(h, bits, 2);
-  h += "data";
-  le(h, dataBytes, 4);
-  for (int16_t s : samples) le(h, static_cast<uint16_t>(s), 2);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << h;
-  return static_cast<bool>(out);
-}
+// The --audio-out file: a RIFF WAVE file of 16-bit stereo frames at
+// 44,100 Hz, written as the run goes; the sizes in its header are filled in
+// when it is finished.
+class WavWriter {
+ public:
+  explicit WavWriter(const std::string& path) : path_(path) {
+    out_.open(path, std::ios::binary | std::ios::trunc);
+    WriteHeader();
+  }
+  bool ok() const { return static_cast<bool>(out_); }
+  void Append(const int16_t* samples, size_t count) {
+    std::string bytes;
+    bytes.reserve(count * 2);
+    for (size_t i = 0; i < count; ++i) {
+      const auto v = static_cast<uint16_t>(samples[i]);
+      bytes += static_cast<char>(v & 0xFF);
+      bytes += static_cast<char>(v >> 8);
+    }
+    out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    dataBytes_ += bytes.size();
+  }
+  // Writes the final sizes; false when the file could not be written.
+  bool Finish() {
+    out_.seekp(0);
+    WriteHeader();
+    out_.close();
+    return !out_.fail();
+  }
+
+ private:
+  void WriteHeader() {
+    auto le = [](std::string& out, uint64_t v, int bytes) {
+      for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    const uint32_t rate = 44100, channels = 2, bits = 16;
+    // A WAVE file counts its bytes in 32 bits.
+    const uint64_t data = std::min<uint64_t>(dataBytes_, 0xFFFFFFFFull - 36);
+    std::string h = "RIFF";
+    le(h, 36 + data, 4);
+    h += "WAVEfmt ";
+    le(h, 16, 4);
+    le(h, 1, 2);  // PCM
+    le(h, channels, 2);
+    le(h, rate, 4);
+    le(h, rate * channels * bits / 8, 4);
+    le(h, channels * bits / 8, 2);
+    le(h, bits, 2);
+    h += "data";
+    le(h, data, 4);
+    out_.write(h.data(), static_cast<std::streamsize>(h.size()));
+  }
+
+  std::string path_;
+  std::ofstream out_;
+  uint64_t dataBytes_ = 0;
+};
 
 // The date and time at the clock's start: headless runs are deterministic,
 // and so is what `date` and `time` read.
@@ -67,13 +99,14 @@ os::LocalTime LocalTimeAfter(uint64_t elapsedMs) {
 class HeadlessPlatform final : public Platform, private PlatformSession::Backend {
  public:
   explicit HeadlessPlatform(const PlatformOptions& options)
-      : audioOut_(options.audioOut), session_(options, *this, true) {}
+      : audioOut_(options.audioOut), session_(options, *this, true) {
+    if (!audioOut_.empty()) wav_.emplace(audioOut_);
+  }
 
-  // --audio-out receives what was mixed during the run. No sound source
-  // feeds the mix yet, so the file holds a format header and no samples.
+  // --audio-out receives everything mixed during the run, up to the clock's
+  // last reading.
   ~HeadlessPlatform() override {
-    if (!audioOut_.empty() && !WriteWav(audioOut_, {}))
-      WriteStderr("vrt: cannot write " + audioOut_ + "\n");
+    if (wav_ && !wav_->Finish()) WriteStderr("vrt: cannot write " + audioOut_ + "\n");
   }
 
   bool Headless() const override { return true; }
@@ -184,10 +217,17 @@ class HeadlessPlatform final : public Platform, private PlatformSession::Backend
     session_.SetStateProvider(std::move(provider));
   }
 
+  void OpenAudio(AudioMix mix) override { mix_ = std::move(mix); }
+  void CloseAudio() override { mix_ = nullptr; }
+
  private:
   static constexpr uint32_t kExitPollMs = 10;
 
   std::string audioOut_;
+  std::optional<WavWriter> wav_;
+  AudioMix mix_;
+  uint64_t framesDone_ = 0;  // frames mixed (or silent) since the start
+  std::vector<int16_t> audioBlock_;
   uint64_t elapsedMs_ = 0;  // since the clock started at kClockStartMs
   // Where WaitForActivity's count of real time stands, and the clock then.
   std::chrono::steady_clock::time_point waitMark_;
@@ -205,9 +245,27 @@ class HeadlessPlatform final : public Platform, private PlatformSession::Backend
   std::string debugText_;
   PlatformSession session_;
 
+  // The sound of the time that passes is mixed before the clock moves on:
+  // frame n belongs to the moment n / 44,100 s after the start.
   void Advance(uint64_t ms) {
+    RenderAudioUntil((elapsedMs_ + ms) * 441 / 10);
     elapsedMs_ += ms;
     session_.CheckStop();
+  }
+
+  void RenderAudioUntil(uint64_t frame) {
+    constexpr uint64_t kBlockFrames = 4096;
+    if (!mix_ && !wav_) {
+      framesDone_ = frame;
+      return;
+    }
+    while (framesDone_ < frame) {
+      const auto n = static_cast<size_t>(std::min(frame - framesDone_, kBlockFrames));
+      audioBlock_.assign(n * 2, 0);
+      if (mix_) mix_(audioBlock_.data(), n);
+      if (wav_) wav_->Append(audioBlock_.data(), audioBlock_.size());
+      framesDone_ += n;
+    }
   }
 
   // PlatformSession::Backend.

@@ -19,6 +19,7 @@
 #include "platform/encoding.h"
 #include "platform/os.h"
 #include "platform/platform.h"
+#include "platform/sdl/audio_device.h"
 #include "platform/sdl/debug_window.h"
 #include "platform/sdl/input_dialog_window.h"
 #include "platform/sdl/menu_strip.h"
@@ -316,6 +317,9 @@ class SdlPlatform final : public Platform, private PlatformSession::Backend {
     if (window_) SDL_MinimizeWindow(window_.get());
   }
 
+  void OpenAudio(AudioMix mix) override { audio_.Open(std::move(mix)); }
+  void CloseAudio() override { audio_.Close(); }
+
   void SetClipboardText(const std::string& utf8) override {
     if (window_ && SDL_SetClipboardText(utf8.c_str()) != 0)
       std::fprintf(stderr, "vrt: the clipboard took no text: %s\n", SDL_GetError());
@@ -499,6 +503,7 @@ class SdlPlatform final : public Platform, private PlatformSession::Backend {
   std::unique_ptr<DebugWindow> debug_;
   std::string debugText_;
   PlatformSession core_;
+  SdlAudioDevice audio_;
 
   static uint32_t RegisterWakeEvent() {
     uint32_t type = SDL_RegisterEvents(1);
