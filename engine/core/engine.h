@@ -26,6 +26,7 @@
 #include "core/state/input_state.h"
 #include "core/state/resources_state.h"
 #include "core/state/script_state.h"
+#include "core/state/sound_state.h"
 #include "core/state/storage_state.h"
 #include "core/state/text_state.h"
 #include "platform/fonts.h"
@@ -47,6 +48,7 @@ struct EngineState {
   TextState text;
   ChoiceState choices;
   ButtonState buttons;
+  SoundState sound;
 };
 
 // The runtime objects of one subsystem (open files, caches, decoders). They
@@ -104,6 +106,7 @@ struct Engine : EngineState {
   std::unique_ptr<SubsystemOwners> resourcesOwners;
   std::unique_ptr<SubsystemOwners> graphicsOwners;
   std::unique_ptr<SubsystemOwners> textOwners;
+  std::unique_ptr<SubsystemOwners> soundOwners;
 };
 
 }  // namespace vrt

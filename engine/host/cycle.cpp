@@ -18,6 +18,7 @@
 #include "script/csv_file.h"
 #include "script/script.h"
 #include "script/script_files.h"
+#include "sound/sound.h"
 
 namespace vrt {
 namespace {
@@ -105,6 +106,7 @@ void ResetSession(Engine& e) {
   ResetInputSession(e);
   ClearSpriteButtons(e);
   ResetButtonSession(e);
+  ResetSoundSession(e);
   ResetScriptSession(e);
   e.input.resetRequested = false;
   GotoLabel(e, "start");
@@ -118,6 +120,7 @@ void CreateMainWindow(Engine& e) {
 
 void RunEngine(Engine& e) {
   BindGraphicsLibraries(e);
+  InitSound(e);
   ReadConfig(e);
   if (e.files.Resolve("trace.862")) e.host.debugKeyOn = true;
   e.host.stopRequest = 0;

@@ -16,6 +16,7 @@
 #include "resources/resources.h"
 #include "text/text.h"
 #include "script/script.h"
+#include "sound/sound.h"
 #include "storage/storage.h"
 #include "text/choices.h"
 #include "text/text.h"
@@ -39,6 +40,7 @@ CommandTable BuildCommandTable() {
   AddSpriteButtonCommands(table);
   AddButtonCommands(table);
   table.Add(DialogCommands());
+  AddSoundCommands(table);
   return table;
 }
 
@@ -55,6 +57,8 @@ Engine::Engine(Platform& p) : platform(p), commands(BuiltinCommands()) {
   resourcesOwners = MakeResourcesOwners();
   graphicsOwners = MakeGraphicsOwners();
   textOwners = MakeTextOwners(*this);
+  soundOwners = MakeSoundOwners(*this);
+  hooks.playChannel = PlayChannelFile;
   input.closeQuestion = Utf8ToSjis("終了しますか？");
   input.closeTitle = Utf8ToSjis("終了確認");
   input.resetQuestion = Utf8ToSjis("リセットしますか？");

@@ -10,6 +10,7 @@
 #include "script/call_stack.h"
 #include "script/readers.h"
 #include "script/script_files.h"
+#include "sound/sound.h"
 #include "storage/name_log.h"
 #include "text/text_log.h"
 #include "text/text_window.h"
@@ -190,6 +191,8 @@ void DispatchCommand(Engine& e, std::string_view name, bool definePass) {
     handler(e);
     return;
   }
+  // A word that names no command in either section may be a voice.
+  if (!e.commands.Find(builtin, !definePass) && RunVoiceCommand(e, name)) return;
   Fail(e, "構文エラー", "不正な命令\"%s\"です。", {name});
 }
 

@@ -7,6 +7,7 @@
 #include "input/input.h"
 #include "resources/resources.h"
 #include "script/script.h"
+#include "sound/sound.h"
 #include "text/text_log.h"
 #include "text/text_window.h"
 
@@ -17,6 +18,7 @@ std::string StateDump(Engine& e) {
   DumpScriptState(e, out);
   DumpGraphicsState(e, out);
   DumpTextState(e, out);
+  DumpSoundState(e, out);
   DumpLogState(e, out);
   // Lines beyond the documented ones come last.
   DumpResourcesState(e, out);

@@ -9,6 +9,7 @@
 #include "input/menu_bar.h"
 #include "platform/encoding.h"
 #include "script/readers.h"
+#include "sound/sound.h"
 
 namespace vrt {
 namespace {
@@ -65,10 +66,12 @@ void OnButtonUp(Engine& e, const Message& m, bool left) {
   InputState& in = e.input;
   if (left) in.leftButtonDown = false;
   if (EndsSkipOrAuto(in)) return;
-  if (left)
+  if (left) {
     in.clicked = true;
-  else
+    CutVoice(e);
+  } else {
     in.rightClicked = true;
+  }
   AnswerClickValue(e, left ? 1 : -1);
   in.clickX = m.x;
   in.clickY = m.y;
@@ -97,6 +100,9 @@ void WindowProc(Engine& e, const Message& m) {
   switch (m.id) {
     case msg::kClose:
       OnClose(e);
+      break;
+    case msg::kTimer:
+      SoundTick(e);
       break;
     case msg::kKeyDown:
     case msg::kSysKeyDown:

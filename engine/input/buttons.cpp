@@ -19,6 +19,7 @@
 #include "input/waits.h"
 #include "platform/encoding.h"
 #include "script/call_stack.h"
+#include "sound/sound.h"
 #include "script/script_files.h"
 #include "text/glyph_render.h"
 #include "text/text_log.h"
@@ -604,8 +605,7 @@ std::optional<int32_t> ButtonLoop::ModeChecks() {
   }
   if (mode_ == ButtonWaitMode::Text) {
     if ((in_.skipMode && in_.autoClickMs == 0) || SkipKeyHeld(e_)) return 0;
-    // No voice plays yet, so auto mode's time alone decides.
-    if (in_.autoMode && Elapsed() >= AutoModeMs()) return 0;
+    if (in_.autoMode && Elapsed() >= AutoModeMs() && !VoicePlaying(e_)) return 0;
     if (in_.autoClickMs != 0 && Elapsed() >= static_cast<uint32_t>(in_.autoClickMs)) return 0;
   }
   if (in_.quitRequested || in_.resetRequested) return 0;
@@ -613,8 +613,8 @@ std::optional<int32_t> ButtonLoop::ModeChecks() {
     // The global variables are saved here once saving exists.
     globalsSaved_ = true;
   }
-  // With btntime2 the time-out also waits for the voice, once voices play.
-  if (bs_.timeoutMs >= 0 && Elapsed() > static_cast<uint32_t>(bs_.timeoutMs)) {
+  if (bs_.timeoutMs >= 0 && Elapsed() > static_cast<uint32_t>(bs_.timeoutMs) &&
+      !(bs_.timeoutWaitsVoice && VoicePlaying(e_))) {
     bs_.lastWaitMs = bs_.timeoutMs;
     return in_.keys.wheel ? -5 : -2;
   }

@@ -10,6 +10,7 @@
 #include "graphics/sprite_actions.h"
 #include "input/keys.h"
 #include "input/waits.h"
+#include "sound/sound.h"
 
 namespace vrt {
 namespace {
@@ -104,8 +105,7 @@ bool TimedOut(Engine& e) {
   const SpriteButtonSet& set = SetOf(e);
   if (set.timeoutMs == -1) return false;
   const int64_t elapsed = static_cast<uint32_t>(e.platform.NowMs() - set.startMs);
-  // With waitVoice the voice must have ended too; no voice plays yet.
-  return elapsed > set.timeoutMs;
+  return elapsed > set.timeoutMs && !(set.waitVoice && VoicePlaying(e));
 }
 
 // What ended the wait after this pass, or nothing.

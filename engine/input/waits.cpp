@@ -7,6 +7,7 @@
 #include "graphics/screen.h"
 #include "input/keys.h"
 #include "input/wait_cursor.h"
+#include "sound/sound.h"
 #include "text/lookback.h"
 
 namespace vrt {
@@ -78,8 +79,7 @@ uint32_t IdleMs(Engine& e, uint32_t start, const WaitCursorDrawing& cursor) {
 // One turn of the click wait's loop after its pass; true when it ends.
 bool ClickWaitTurn(Engine& e, int waitKind, uint32_t start, const WaitCursorDrawing& cursor) {
   InputState& in = e.input;
-  // Auto mode: no voice plays yet, so the time alone decides.
-  if (in.autoMode && Since(e, start) >= AutoModeMs(in)) return true;
+  if (in.autoMode && Since(e, start) >= AutoModeMs(in) && !VoicePlaying(e)) return true;
   if (in.autoClickMs != 0 && Since(e, start) >= static_cast<uint32_t>(in.autoClickMs)) return true;
   WaitPass(e, IdleMs(e, start, cursor));
   if (in.autoClickMs == 0) {
@@ -167,8 +167,10 @@ void ClickWait(Engine& e) {
   WaitCursorDrawing cursor(e, waitKind);
   NoteClickWait(e);
   while (!ClickWaitTurn(e, waitKind, start, cursor)) cursor.Animate();
-  // The click sound (clickSound after '@' and click, pageSound after '\')
-  // plays here, unless skipping, once sound output exists.
+  if (!Skipping(e)) {
+    const std::string& sound = waitKind == 2 ? in.pageSound : in.clickSound;
+    if (!sound.empty()) PlaySystemSound(e, sound, false);
+  }
   cursor.Restore();
 }
 

@@ -57,6 +57,10 @@ class SoundStream {
   virtual size_t Read(int16_t* out, size_t frames) = 0;
   // Back to the first frame; false when that failed.
   virtual bool Rewind() = 0;
+  // The sound will repeat: a stream whose sound rings on past its end (the
+  // release of MIDI notes) ends at its last event instead, and its repeat
+  // begins while the release still rings.
+  virtual void SetLooping(bool looping) { (void)looping; }
 };
 
 // Opens a stream over the file's bytes (the stream keeps them). Null with a

@@ -143,7 +143,7 @@ class MidiStream final : public SoundStream {
     while (done < frames && !ended_) {
       const size_t count = std::min(kRenderFrames, frames - done);
       const bool eventsOver = EventsOver();
-      if (eventsOver && (tail_ >= kMaxTailFrames || quiet_ >= kQuietEndFrames ||
+      if (eventsOver && (looping_ || tail_ >= kMaxTailFrames || quiet_ >= kQuietEndFrames ||
                          fluid_synth_get_active_voice_count(synth_->synth) == 0)) {
         ended_ = true;
         break;
@@ -161,9 +161,13 @@ class MidiStream final : public SoundStream {
     return done;
   }
 
+  void SetLooping(bool looping) override { looping_ = looping; }
+
   bool Rewind() override {
     StopPlayer();
-    fluid_synth_system_reset(synth_->synth);
+    // A loop lets the last notes ring into its repeat, as a sequencer that
+    // starts its song again does.
+    if (!looping_) fluid_synth_system_reset(synth_->synth);
     tail_ = 0;
     quiet_ = 0;
     ended_ = false;
@@ -192,6 +196,7 @@ class MidiStream final : public SoundStream {
   size_t tail_ = 0;
   size_t quiet_ = 0;  // frames of the tail in a row below kQuietLevel
   bool ended_ = false;
+  bool looping_ = false;
 };
 
 }  // namespace

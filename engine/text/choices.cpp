@@ -8,6 +8,7 @@
 #include "graphics/screen.h"
 #include "input/keys.h"
 #include "input/waits.h"
+#include "sound/sound.h"
 #include "text/lookback.h"
 #include "text/text_log.h"
 #include "text/text_owners.h"
@@ -15,6 +16,11 @@
 
 namespace vrt {
 namespace {
+
+// A choice sound; an empty name plays nothing.
+void PlayChoiceSound(Engine& e, const std::string& sjisFile) {
+  if (!sjisFile.empty()) PlaySystemSound(e, sjisFile, false);
+}
 
 constexpr uint32_t kVkUp = 38;
 constexpr uint32_t kVkDown = 40;
@@ -181,7 +187,7 @@ int ChoiceLoop::ChoiceAt(int x, int y) const {
 
 void ChoiceLoop::Hover(int k) {
   if (k == hovered_) return;
-  // The hover sound (sounds.hover) plays here once sound output exists.
+  if (k >= 0) PlayChoiceSound(e_, look_.sounds.hover);
   if (hovered_ >= 0) Redraw(hovered_, look_.offColour);
   hovered_ = k;
   if (k >= 0) Redraw(k, look_.onColour);
@@ -223,7 +229,7 @@ bool ChoiceLoop::RightClickEnds() {
 
 int ChoiceLoop::Run() {
   InputState& in = e_.input;
-  // The open sound (sounds.open) plays here once sound output exists.
+  PlayChoiceSound(e_, look_.sounds.open);
   DrawAll();
   e_.platform.RemoveMessages(msg::kLButtonUp);
   e_.platform.RemoveMessages(msg::kChar);
@@ -243,7 +249,7 @@ int ChoiceLoop::Run() {
     if (in.clicked) {
       in.clicked = false;
       if (hovered_ >= 0) {
-        // The decide sound (sounds.decide) plays here once sound output exists.
+        PlayChoiceSound(e_, look_.sounds.decide);
         const int chosen = hovered_;
         Hover(-1);
         return chosen;

@@ -17,6 +17,7 @@
 #include "graphics/transition.h"
 #include "input/keys.h"
 #include "input/waits.h"
+#include "sound/sound.h"
 #include "platform/encoding.h"
 #include "text/display_glyphs.h"
 #include "text/glyph_render.h"
@@ -236,7 +237,7 @@ class ViewerLoop {
 void ViewerLoop::Turn(int direction) {
   const int next = view_.Index() + direction;
   if (next < 1 || next > PageCount(e_)) return;
-  // lookbackSound (the page-turn sound) plays here once sound output exists.
+  if (!e_.text.lookback.sound.empty()) PlaySystemSound(e_, e_.text.lookback.sound, false);
   view_.ShowPage(next);
   view_.Hover(mouseX_, mouseY_);
 }

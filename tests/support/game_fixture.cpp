@@ -42,6 +42,13 @@ void GameDir::Write(const std::string& name, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
 }
 
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 std::string GameDir::Read(const std::string& name) const {
   std::ifstream in(fs::path(path_) / name, std::ios::binary);
   std::stringstream ss;

@@ -32,6 +32,9 @@ class GameDir {
   std::string path_;
 };
 
+// The bytes of a file (a built library to copy into a game folder).
+std::string FileBytes(const std::string& path);
+
 // Makes a game folder the working folder for the scope, as during a run:
 // for calls into an engine after its run (archive paths are relative).
 class InFolder {

@@ -34,12 +34,6 @@ std::string SolidBmp(int w, int h, Bgr c) {
   return {bytes.begin(), bytes.end()};
 }
 
-std::string FileBytes(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 GameRun RunIn(GameDir& dir, const std::string& body, const std::string& define = "") {
   dir.Write("0.txt", Game(body, define));

@@ -442,6 +442,22 @@ TEST(MidiStream, PlaysTheNoteAndAgainAfterARewind) {
   }
 }
 
+TEST(MidiStream, ALoopEndsAtItsLastEventEachTime) {
+  std::string error;
+  std::unique_ptr<SoundStream> stream = OpenSoundStream(SoundFormat::Midi, OneNoteMidi(), error);
+  ASSERT_NE(stream, nullptr) << error;
+  stream->SetLooping(true);
+  // The file's one second each time, without the release after it: the
+  // repeat follows at once.
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    const Rendered r = Render(*stream);
+    EXPECT_NEAR(static_cast<double>(r.frames), double{kMixRate}, 512.0);
+    EXPECT_GT(r.firstSecondPeak, 1000);
+    ASSERT_TRUE(stream->Rewind());
+  }
+}
+
 TEST(MidiStream, RefusedFiles) {
   Bytes noTracks = OneNoteMidi();
   noTracks[11] = 0;

@@ -1,0 +1,55 @@
+// The sound subsystem as the rest of the engine sees it: its command rows,
+// its start-up and game-start parts, the timer tick, the operations other
+// subsystems call (channel state, system sounds), the voice command words
+// and its state-dump lines.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vrt {
+
+struct Engine;
+struct SubsystemOwners;
+class CommandTable;
+
+void AddSoundCommands(CommandTable& table);
+std::unique_ptr<SubsystemOwners> MakeSoundOwners(Engine& e);
+
+// At start-up: which optional sound libraries the game folder holds.
+void InitSound(Engine& e);
+// At each game start.
+void ResetSoundSession(Engine& e);
+// Every tick of the window timer: finished channels are released.
+void SoundTick(Engine& e);
+
+// The channel plays a sound once that has not ended yet. A channel whose
+// sound has ended is released here.
+bool IsChannelBusy(Engine& e, int channel);
+// Stops the channel and releases its sound.
+void StopChannel(Engine& e, int channel);
+// Stops the wave device.
+void StopWave(Engine& e);
+// A click ends a voice the v command word started on the wave device.
+void CutVoice(Engine& e);
+// A voice plays on the voice channel.
+bool VoicePlaying(Engine& e);
+// A click, select or menu sound: on the system-sound channel with the
+// rules of dwave once the channels' output is open, else on the wave
+// device with the rules of wave. An empty name stops that channel or device.
+void PlaySystemSound(Engine& e, const std::string& sjisFile, bool loop);
+// The sound code of an action string: dwave's rules on the channel.
+void PlayChannelFile(Engine& e, int channel, const std::string& sjisFile);
+
+// A command word that names no command may be a voice: "v" and a name
+// plays voice\NAME.wav on the wave device, "dv" and a name on the voice
+// channel, "mv" and a name voice\NAME.mp3 through the BGM player. True
+// when it was one.
+bool RunVoiceCommand(Engine& e, std::string_view word);
+
+// The state dump's lines of the sounds playing now:
+// sound <path> <channel> "<file>" <loop> <volume>.
+void DumpSoundState(Engine& e, std::string& out);
+
+}  // namespace vrt
