@@ -53,7 +53,7 @@ void EnsureSoundOutput(Engine& e) {
   e.platform.OpenAudio([&mixer](int16_t* out, size_t frames) { mixer.Mix(out, frames); });
 }
 
-std::optional<SoundFile> FindSoundFile(Engine& e, const std::string& name, bool voice) {
+std::optional<SoundFile> FindSoundFile(Engine& e, const std::string& name, bool channel) {
   SoundFile found;
   if (auto path = e.files.Resolve(name)) {
     found.path = *path;
@@ -64,7 +64,7 @@ std::optional<SoundFile> FindSoundFile(Engine& e, const std::string& name, bool 
     found.temp = std::move(*temp);
     return found;
   }
-  if (!e.graphics.noLoadError && !(voice && e.sound.noVoiceError))
+  if (!e.graphics.noLoadError && !(channel && e.sound.noVoiceError))
     Fail(e, "ロードエラー", "ファイル%sを開けません。", {name});
   return std::nullopt;
 }

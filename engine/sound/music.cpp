@@ -106,7 +106,8 @@ bool LoadMusic(Engine& e, int slot, const std::string& path, std::string_view na
       return true;
     }
   } else if (format) {
-    if (auto stream = OpenSoundStream(*format, std::vector<uint8_t>(bytes.begin(), bytes.end()), error)) {
+    std::vector<uint8_t> owned(bytes.begin(), bytes.end());
+    if (auto stream = OpenSoundStream(*format, std::move(owned), error)) {
       mixer.SetStream(slot, std::move(stream));
       return true;
     }

@@ -27,6 +27,17 @@ struct ReadCase {
   int num1;                // %1 afterwards
 };
 
+// Runs the case's game (one click answers its click waits) and checks the
+// two strings and the number it stored.
+void CheckReadCase(const ReadCase& c) {
+  SCOPED_TRACE(c.name);
+  GameRun r = RunScript(Game(c.body + "end\n", c.define), "idle\nclick 1 1\n");
+  ASSERT_EQ(r.Error(), "no error");
+  EXPECT_EQ(r.Str(1), c.str1);
+  EXPECT_EQ(r.Str(2), c.str2);
+  EXPECT_EQ(r.Num(1), c.num1);
+}
+
 TEST(TextLog, KeepsTheNewestPagesAndReadsThemBack) {
   const ReadCase cases[] = {
       {"only maxkaisoupage pages are kept", "maxkaisoupage 3\n",
@@ -53,14 +64,7 @@ TEST(TextLog, KeepsTheNewestPagesAndReadsThemBack) {
       {"a committed page is not committed again", "",
        "一@\ntextcommit\ntextclear\ncheckpage %1,2\n", "", "", 0},
   };
-  for (const ReadCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    GameRun r = RunScript(Game(c.body + "end\n", c.define), "idle\nclick 1 1\n");
-    ASSERT_EQ(r.Error(), "no error");
-    EXPECT_EQ(r.Str(1), c.str1);
-    EXPECT_EQ(r.Str(2), c.str2);
-    EXPECT_EQ(r.Num(1), c.num1);
-  }
+  for (const ReadCase& c : cases) CheckReadCase(c);
 }
 
 TEST(TextLog, RecordingSwitchesAndErasers) {
@@ -81,14 +85,7 @@ TEST(TextLog, RecordingSwitchesAndErasers) {
                     "checkpage %1,5\ngetlog $1,1\n",
        "五\n", "", 1},
   };
-  for (const ReadCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    GameRun r = RunScript(Game(c.body + "end\n", c.define), "idle\nclick 1 1\n");
-    ASSERT_EQ(r.Error(), "no error");
-    EXPECT_EQ(r.Str(1), c.str1);
-    EXPECT_EQ(r.Str(2), c.str2);
-    EXPECT_EQ(r.Num(1), c.num1);
-  }
+  for (const ReadCase& c : cases) CheckReadCase(c);
 }
 
 TEST(TextLog, ANewGameStartsRecordingIntoAnEmptyLog) {
