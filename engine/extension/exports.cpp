@@ -1,8 +1,10 @@
-// The exported functions: the archive reader's, the keyboard and the mouse.
+// The exported functions: the archive reader's, the keyboard and the mouse,
+// and the mixer that our builds of the sound library play through.
 #include "extension/exports.h"
 
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "core/engine.h"
@@ -10,6 +12,7 @@
 #include "extension/running_engine.h"
 #include "input/keys.h"
 #include "resources/archives.h"
+#include "sound/sound.h"
 
 namespace vrt {
 namespace {
@@ -97,6 +100,55 @@ extern "C" void VrtGetMouse(int* x, int* y) {
     if (px < 0 || py < 0 || px > e.host.screenWidth || py > e.host.screenHeight) return 0;
     *x = px;
     *y = py;
+    return 0;
+  });
+}
+
+// --- The engine's mixer for our builds of the sound library ---------------------
+
+extern "C" int VrtSoundOpen(int channel, const char* path, int position, int size) {
+  if (path == nullptr || position < 0 || size < 0) return 0;
+  return vrt::Guarded([&](vrt::Engine& e) {
+    return vrt::LibraryMixerOpen(e, channel, path, static_cast<uint32_t>(position),
+                                 static_cast<uint32_t>(size))
+               ? 1
+               : 0;
+  });
+}
+
+extern "C" int VrtSoundPlay(int channel, int loop) {
+  return vrt::Guarded([&](vrt::Engine& e) {
+    return vrt::LibraryMixerPlay(e, channel, loop != 0, std::nullopt) ? 1 : 0;
+  });
+}
+
+extern "C" int VrtSoundPlayFrom(int channel, double loopPointSeconds) {
+  return vrt::Guarded([&](vrt::Engine& e) {
+    return vrt::LibraryMixerPlay(e, channel, true, loopPointSeconds) ? 1 : 0;
+  });
+}
+
+extern "C" int VrtSoundIsPlaying(int channel) {
+  return vrt::Guarded([&](vrt::Engine& e) { return vrt::LibraryMixerPlaying(e, channel) ? 1 : 0; });
+}
+
+extern "C" void VrtSoundVolume(int channel, int millibels) {
+  vrt::Guarded([&](vrt::Engine& e) {
+    vrt::LibraryMixerVolume(e, channel, millibels);
+    return 0;
+  });
+}
+
+extern "C" void VrtSoundFade(int channel, int from, int to, int ms, int close) {
+  vrt::Guarded([&](vrt::Engine& e) {
+    vrt::LibraryMixerFade(e, channel, from, to, ms, close != 0);
+    return 0;
+  });
+}
+
+extern "C" void VrtSoundClose(int channel) {
+  vrt::Guarded([&](vrt::Engine& e) {
+    vrt::LibraryMixerClose(e, channel);
     return 0;
   });
 }

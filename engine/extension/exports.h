@@ -43,4 +43,19 @@ int VrtGetKey(const char* name);
 // The pointer's position in the game picture when the window is in front
 // and the pointer lies on the picture (0..width, 0..height); else -1, -1.
 void VrtGetMouse(int* x, int* y);
+
+// The engine's mixer for our builds of the sound library (rizir2, vtogg):
+// 200 channels of their own. Open reads a loose file (position and size 0)
+// or `size` bytes at `position` of an archive and answers 1 when it holds a
+// sound the engine plays; Play starts it once or looping, PlayFrom looping
+// from a loop point in seconds; IsPlaying answers 1 while it plays; Volume
+// and Fade take hundredths of a decibel (-10000 to 0), Fade over `ms` and,
+// with `close`, stopping at its end; Close stops and releases.
+int VrtSoundOpen(int channel, const char* path, int position, int size);
+int VrtSoundPlay(int channel, int loop);
+int VrtSoundPlayFrom(int channel, double loopPointSeconds);
+int VrtSoundIsPlaying(int channel);
+void VrtSoundVolume(int channel, int millibels);
+void VrtSoundFade(int channel, int from, int to, int ms, int close);
+void VrtSoundClose(int channel);
 }

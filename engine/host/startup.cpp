@@ -14,6 +14,7 @@
 #include "platform/encoding.h"
 #include "platform/os.h"
 #include "script/csv_file.h"
+#include "sound/sound.h"
 
 namespace vrt {
 namespace {
@@ -26,6 +27,7 @@ void ReportStop(const PlatformStop& stop) { std::fprintf(stderr, "vrt: %s\n", st
 // run while the box is shown (the time limit, a signal): its exit code wins.
 int EndWithErrorBox(Engine& e, const std::string& captionSjis, const std::string& textSjis) {
   e.instanceLock.reset();
+  StopAllSound(e);
   int exitCode = 0;
   try {
     e.platform.ShowErrorBox(SjisToUtf8(captionSjis), SjisToUtf8(textSjis));

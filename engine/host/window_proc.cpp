@@ -34,6 +34,7 @@ void OnClose(Engine& e) {
   e.input.autoMode = false;
   e.input.autoClickMs = 0;
   e.instanceLock.reset();
+  FinalizeSoundLibrary(e);
   throw EngineExit{0, true};
 }
 

@@ -2,6 +2,7 @@
 // into a channel, playing, volumes and releasing; the timer tick and the
 // voice command words that play on channel 0.
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,13 +81,14 @@ bool LoadChannel(Engine& e, int channel, const std::string& path, bool ogg) {
   std::string bytes;
   if (!ReadWholeFile(path, bytes)) return false;
   auto sound = std::make_shared<PcmSound>();
-  std::string error;
-  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-  if (!DecodeSound(ogg ? SoundFormat::Ogg : SoundFormat::Wav, {data, bytes.size()}, *sound, error))
-    return false;
-  // An Ogg sound's buffer holds at least one second.
-  if (ogg && sound->Frames() < static_cast<size_t>(kMixRate))
-    sound->samples.resize(2 * static_cast<size_t>(kMixRate), 0);
+  if (ogg) {
+    // The Ogg decoder library gives the PCM, in a buffer of at least a second.
+    if (!DecodeOggWithLibrary(e, path, *sound)) return false;
+  } else {
+    std::string error;
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    if (!DecodeSound(SoundFormat::Wav, {data, bytes.size()}, *sound, error)) return false;
+  }
   SoundOwnersOf(e).mixer.SetSound(channel, std::move(sound));
   Channel(e, channel).bufferPresent = true;
   return true;
@@ -111,6 +113,10 @@ void StopChannel(Engine& e, int channel) {
   SoundChannel& c = Channel(e, channel);
   c.playing = false;
   c.file.clear();
+  if (c.playedByLibrary) {
+    c.playedByLibrary = false;
+    LibraryClose(e, channel);
+  }
   if (!c.bufferPresent) return;
   SoundOwnersOf(e).mixer.Release(channel);
   c.bufferPresent = false;
@@ -118,8 +124,13 @@ void StopChannel(Engine& e, int channel) {
 
 bool IsChannelBusy(Engine& e, int channel) {
   const SoundChannel& c = Channel(e, channel);
-  if (!e.sound.deviceOpen || !c.playing || c.looping) return false;
-  if (!SoundOwnersOf(e).mixer.Ended(channel)) return true;
+  if (!c.playing || c.looping) return false;
+  if (c.playedByLibrary) {
+    if (LibraryIsPlaying(e, channel)) return true;
+  } else {
+    if (!e.sound.deviceOpen) return false;
+    if (!SoundOwnersOf(e).mixer.Ended(channel)) return true;
+  }
   StopChannel(e, channel);
   return false;
 }
@@ -129,12 +140,28 @@ void PlayChannelSound(Engine& e, int channel, const std::string& name, bool loop
   if (name.empty()) return;
   if (!e.sound.soundEnabled || (e.input.skipMode && !e.sound.waveDemoMode)) return;
   std::string file = name;
+  std::optional<double> loopPoint;
   if (file[0] == '(') {
     // "(x)file": a loop point for a sound library; the engine's own
     // channels play the file from its start.
     const size_t close = file.find(')');
     if (close == std::string::npos) return;
+    loopPoint = std::strtod(file.substr(1, close - 1).c_str(), nullptr);
     file = file.substr(close + 1);
+  }
+  if (LibraryPresent(e) && LibraryOpenFile(e, channel, file)) {
+    SoundChannel& c = Channel(e, channel);
+    c.playedByLibrary = true;
+    c.file = name;
+    c.looping = loop || loopPoint.has_value();
+    if (loadOnly) return;
+    c.playing = true;
+    LibraryPlay(e, channel, loop, loopPoint);
+    const int32_t a = channel == kVoiceChannel ? e.sound.voiceAttenuation : e.sound.seAttenuation;
+    c.attenuation = a;
+    LibraryVolume(e, channel, ChannelMillibels(a));
+    if (channel == kVoiceChannel) LowerLibraryBgm(e);
+    return;
   }
   std::optional<SoundFile> found = FindSoundFile(e, file, true);
   if (!found) return;
@@ -164,12 +191,76 @@ void PlaySystemSound(Engine& e, const std::string& sjisFile, bool loop) {
     PlayWave(e, sjisFile, loop);
 }
 
-void SoundTick(Engine& e) {
-  if (!e.sound.deviceOpen) return;
-  for (int ch = 0; ch <= 196; ++ch) {
-    const SoundChannel& c = Channel(e, ch);
-    if (c.playing && !c.looping && !IsChannelBusy(e, ch)) StopChannel(e, ch);
+namespace {
+
+// One poll of the sound worker's BGM lowering: while a voice plays on
+// channel 0 the BGM drops in steps of 2 to half its volume; after it, it
+// climbs back the same way. A change needs more than 8 ms since the last.
+void LowerBgmStep(Engine& e, uint32_t now) {
+  SoundState& s = e.sound;
+  if (now - s.lowerChangeMs <= 8) return;
+  const SoundChannel& voice = Channel(e, kVoiceChannel);
+  const bool voicePlays = e.sound.deviceOpen && voice.playing && !voice.looping &&
+                          !voice.playedByLibrary && !SoundOwnersOf(e).mixer.Ended(kVoiceChannel);
+  const int32_t vn = 100 - s.bgmNormalAttenuation;
+  const int32_t vc = 100 - s.bgmAttenuation;
+  if (voicePlays) {
+    if (vc <= vn / 2) return;
+    s.bgmAttenuation += 2;
+    if (100 - s.bgmAttenuation < vn / 4) s.bgmAttenuation = 100 - vn / 2;
+  } else {
+    if (s.bgmAttenuation == s.bgmNormalAttenuation) return;
+    s.bgmAttenuation = std::max(s.bgmAttenuation - 2, s.bgmNormalAttenuation);
   }
+  s.lowerChangeMs = now;
+  SetBgmAttenuation(e, s.bgmAttenuation);
+}
+
+}  // namespace
+
+void StartSoundWorkerClock(Engine& e) {
+  SoundState& s = e.sound;
+  s.lowerClockSet = true;
+  s.lowerPollMs = e.platform.NowMs();
+  s.lowerChangeMs = s.lowerPollMs - 10;
+}
+
+namespace {
+
+// The sound worker polls every 5 ms; the timer tick runs the polls of the
+// time that passed since the last tick.
+void RunSoundWorker(Engine& e) {
+  SoundState& s = e.sound;
+  const uint32_t now = e.platform.NowMs();
+  if (!s.bgmDownMode || e.host.quitting || s.bgmFading) {
+    s.lowerClockSet = false;
+    return;
+  }
+  if (!s.lowerClockSet) StartSoundWorkerClock(e);
+  constexpr uint32_t kPollMs = 5;
+  // A long stall catches up at most a second of polls.
+  if (now - s.lowerPollMs > 1000) s.lowerPollMs = now - 1000;
+  while (now - s.lowerPollMs >= kPollMs) {
+    s.lowerPollMs += kPollMs;
+    LowerBgmStep(e, s.lowerPollMs);
+  }
+}
+
+}  // namespace
+
+void SoundTick(Engine& e) {
+  SoundOwners& o = SoundOwnersOf(e);
+  if (o.bgmLowered && !LibraryIsPlaying(e, kVoiceChannel)) {
+    o.bgmLowered = false;
+    SetBgmAttenuation(e, e.sound.bgmAttenuation);
+  }
+  if (e.sound.deviceOpen || LibraryPresent(e)) {
+    for (int ch = 0; ch <= 196; ++ch) {
+      const SoundChannel& c = Channel(e, ch);
+      if (c.playing && !c.looping && !IsChannelBusy(e, ch)) StopChannel(e, ch);
+    }
+  }
+  RunSoundWorker(e);
 }
 
 bool RunVoiceCommand(Engine& e, std::string_view word) {
@@ -202,11 +293,12 @@ bool VoicePlaying(Engine& e) {
 }
 
 void DumpSoundState(Engine& e, std::string& out) {
-  if (!e.sound.deviceOpen) return;
   Mixer& mixer = SoundOwnersOf(e).mixer;
   for (int ch = 0; ch < kSoundChannels; ++ch) {
     const SoundChannel& c = Channel(e, ch);
-    if (!c.playing || !mixer.Playing(ch)) continue;
+    if (!c.playing) continue;
+    if (c.playedByLibrary ? !LibraryIsPlaying(e, ch) : !e.sound.deviceOpen || !mixer.Playing(ch))
+      continue;
     if (e.sound.loopBgmState != 0 && ch >= kIntroChannel) continue;  // the loopbgm line
     out += "sound channel " + std::to_string(ch) + " " + DumpQuote(c.file) + " " +
            (c.looping ? "1" : "0") + " " + std::to_string(100 - c.attenuation) + "\n";

@@ -16,8 +16,13 @@ struct Mixer::Voice {
   bool rewoundEmpty = false;  // a loop's stream gave nothing since its rewind
   int next = -1;              // the slot that starts when this one ends
   bool mixedThisBlock = false;
+  size_t loopStart = 0;  // where a loop of `sound` starts again
   float gain = 1.0f, target = 1.0f, step = 0.0f;
   int rampLeft = 0;
+  // A fade: millibels from `fadeFrom` to `fadeTo` over `fadeFrames`.
+  int32_t fadeFrom = 0, fadeTo = 0;
+  size_t fadeFrames = 0, fadeDone = 0;
+  bool fading = false, fadeStops = false;
 
   // Moves the gain one frame towards its target.
   float NextGain() {
@@ -46,7 +51,7 @@ void Mixer::MixVoice(Voice& v, size_t from, size_t frames) {
       const size_t total = v.sound->Frames();
       if (v.position >= total) {
         if (v.looping && total > 0) {
-          v.position = 0;
+          v.position = v.loopStart < total ? v.loopStart : 0;
           continue;
         }
         v.playing = false;
@@ -97,12 +102,42 @@ void Mixer::MixVoice(Voice& v, size_t from, size_t frames) {
   }
 }
 
+void Mixer::MixFading(Voice& v, size_t frames) {
+  // The fade's curve is followed in steps of kRampFrames, the gain ramping
+  // linearly within each.
+  size_t done = 0;
+  while (done < frames && v.playing && v.fading) {
+    const size_t n = std::min<size_t>(kRampFrames, frames - done);
+    v.fadeDone = std::min(v.fadeFrames, v.fadeDone + n);
+    const double t = v.fadeFrames == 0 ? 1.0 : double(v.fadeDone) / double(v.fadeFrames);
+    v.target = GainOfMillibels(
+        static_cast<int32_t>(std::lround(v.fadeFrom + (v.fadeTo - v.fadeFrom) * t)));
+    v.step = (v.target - v.gain) / static_cast<float>(n);
+    v.rampLeft = static_cast<int>(n);
+    MixVoice(v, done, n);
+    done += n;
+    if (v.fadeDone >= v.fadeFrames) {
+      v.fading = false;
+      if (v.fadeStops) {
+        v.playing = false;
+        v.ended = true;
+      }
+    }
+  }
+  if (done < frames && v.playing) MixVoice(v, done, frames - done);
+}
+
 void Mixer::Mix(int16_t* out, size_t frames) {
   std::lock_guard lock(mutex_);
   sum_.assign(2 * frames, 0.0f);
   for (Voice& v : voices_) v.mixedThisBlock = false;
-  for (Voice& v : voices_)
-    if (v.playing && !v.mixedThisBlock) MixVoice(v, 0, frames);
+  for (Voice& v : voices_) {
+    if (!v.playing || v.mixedThisBlock) continue;
+    if (v.fading)
+      MixFading(v, frames);
+    else
+      MixVoice(v, 0, frames);
+  }
   for (size_t i = 0; i < 2 * frames; ++i)
     out[i] = static_cast<int16_t>(std::clamp(std::lrint(sum_[i]), -32768L, 32767L));
 }
@@ -115,7 +150,8 @@ void Mixer::SetSound(int slot, std::shared_ptr<const PcmSound> sound) {
     old.sound = std::exchange(v.sound, std::move(sound));
     old.stream = std::move(v.stream);
     v.position = 0;
-    v.playing = v.ended = false;
+    v.loopStart = 0;
+    v.playing = v.ended = v.fading = false;
     v.next = -1;
   }
 }
@@ -128,7 +164,8 @@ void Mixer::SetStream(int slot, std::unique_ptr<SoundStream> stream) {
     old.sound = std::move(v.sound);
     old.stream = std::exchange(v.stream, std::move(stream));
     v.position = 0;
-    v.playing = v.ended = false;
+    v.loopStart = 0;
+    v.playing = v.ended = v.fading = false;
     v.next = -1;
   }
 }
@@ -156,9 +193,29 @@ void Mixer::Release(int slot) {
   SetSound(slot, nullptr);
 }
 
+void Mixer::SetLoopStart(int slot, size_t frame) {
+  std::lock_guard lock(mutex_);
+  voices_.at(static_cast<size_t>(slot)).loopStart = frame;
+}
+
+void Mixer::Fade(int slot, int32_t fromMillibels, int32_t toMillibels, size_t frames, bool stop) {
+  std::lock_guard lock(mutex_);
+  Voice& v = voices_.at(static_cast<size_t>(slot));
+  v.fadeFrom = fromMillibels;
+  v.fadeTo = toMillibels;
+  v.fadeFrames = frames;
+  v.fadeDone = 0;
+  v.fadeStops = stop;
+  v.fading = true;
+  // The fade begins at its first volume.
+  v.gain = v.target = GainOfMillibels(fromMillibels);
+  v.rampLeft = 0;
+}
+
 void Mixer::SetGain(int slot, float gain) {
   std::lock_guard lock(mutex_);
   Voice& v = voices_.at(static_cast<size_t>(slot));
+  v.fading = false;
   v.target = gain;
   if (!v.playing) {
     v.gain = gain;

@@ -18,7 +18,7 @@ namespace vrt {
 
 class Mixer {
  public:
-  static constexpr int kSlots = 208;
+  static constexpr int kSlots = 408;
   // A gain change is spread over this many frames (1.45 ms), so volume
   // changes and fades do not click.
   static constexpr int kRampFrames = 64;
@@ -44,8 +44,14 @@ class Mixer {
   // frame (an intro and its loop part). Cleared by SetSound, SetStream or
   // Release of `slot`, and once it has happened.
   void Chain(int slot, int next);
-  // Linear gain (1 = as recorded), reached over kRampFrames.
+  // A loop of the slot's whole sound starts again at this frame (0 at
+  // first; kept until the next SetSound).
+  void SetLoopStart(int slot, size_t frame);
+  // Linear gain (1 = as recorded), reached over kRampFrames. Ends a fade.
   void SetGain(int slot, float gain);
+  // Fades from one volume to another (hundredths of a decibel, even steps
+  // of that scale) over `frames`; with `stop`, the slot stops at the end.
+  void Fade(int slot, int32_t fromMillibels, int32_t toMillibels, size_t frames, bool stop);
   // The slot holds a sound that is playing (started, not at its end).
   bool Playing(int slot) const;
   // The slot's sound has played to its end since it was last started.
@@ -55,6 +61,8 @@ class Mixer {
   struct Voice;
   // Mixes the voice into sum_ frames [from, from + frames).
   void MixVoice(Voice& v, size_t from, size_t frames);
+  // Mixes a fading voice, following its fade.
+  void MixFading(Voice& v, size_t frames);
 
   mutable std::mutex mutex_;
   std::vector<Voice> voices_;

@@ -1,5 +1,6 @@
 // The music paths that play one file at a time outside the mixing channels:
-// the BGM player (bgm, mp3 and their kin, the mv voices), with its fades.
+// the BGM player (bgm, mp3 and their kin, the mv voices), with its fades,
+// the wave device, the MIDI device and the loopbgm pair.
 // The file is read into memory and decoded while it plays (a wave file
 // decoded whole); the kind comes from the file's first bytes, else its
 // extension.
@@ -26,18 +27,19 @@
 namespace vrt {
 namespace {
 
-bool StartsWith(const std::string& bytes, std::string_view magic) {
+bool StartsWith(std::string_view bytes, std::string_view magic) {
   return bytes.size() >= magic.size() && bytes.compare(0, magic.size(), magic) == 0;
 }
 
-std::optional<SoundFormat> MusicFormat(const std::string& bytes, std::string_view name) {
+}  // namespace
+
+std::optional<SoundFormat> SniffSoundFormat(std::string_view bytes, std::string_view name) {
   if (StartsWith(bytes, "OggS")) return SoundFormat::Ogg;
   if (StartsWith(bytes, "RIFF") && bytes.size() >= 12 && bytes.compare(8, 4, "WAVE") == 0)
     return SoundFormat::Wav;
   if (StartsWith(bytes, "MThd")) return SoundFormat::Midi;
-  if (StartsWith(bytes, "ID3") ||
-      (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF &&
-       (static_cast<uint8_t>(bytes[1]) & 0xE0) == 0xE0))
+  if (StartsWith(bytes, "ID3") || (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF &&
+                                   (static_cast<uint8_t>(bytes[1]) & 0xE0) == 0xE0))
     return SoundFormat::Mp3;
   const size_t dot = name.rfind('.');
   const std::string ext = dot == std::string_view::npos ? "" : AsciiLowerAll(name.substr(dot + 1));
@@ -47,6 +49,8 @@ std::optional<SoundFormat> MusicFormat(const std::string& bytes, std::string_vie
   if (ext == "mid" || ext == "midi") return SoundFormat::Midi;
   return std::nullopt;
 }
+
+namespace {
 
 // The DirectShow-style volume of the music: attenuation 100 is -9999
 // hundredths of a decibel, any other a is -25 a.
@@ -95,7 +99,7 @@ bool LoadMusic(Engine& e, int slot, const std::string& path, std::string_view na
   EnsureSoundOutput(e);
   std::string bytes;
   if (!ReadWholeFile(path, bytes)) return false;
-  const std::optional<SoundFormat> format = MusicFormat(bytes, name);
+  const std::optional<SoundFormat> format = SniffSoundFormat(bytes, name);
   std::string error = "not a kind of sound this engine plays";
   Mixer& mixer = SoundOwnersOf(e).mixer;
   if (format == SoundFormat::Wav) {
@@ -122,9 +126,71 @@ void ApplyMusicAttenuation(Engine& e, int32_t attenuation) {
   if (o.bgmPlaying) o.mixer.SetGain(kBgmSlot, MusicGain(attenuation));
 }
 
+namespace {
+
+// The sound library's BGM stops: rizir2 fades it out on its own and the
+// next BGM starts on the other channel of 198 and 199 (a cross-fade);
+// with vtogg the engine steps its volume down.
+void StopLibraryBgm(Engine& e, int32_t fadeMs) {
+  SoundState& s = e.sound;
+  SoundOwners& o = SoundOwnersOf(e);
+  if (s.soundLibraryMode == 2) {
+    if (fadeMs > 0)
+      LibraryFade(e, s.bgmChannel, ChannelMillibels(s.bgmAttenuation), -10000, fadeMs, true);
+    else
+      LibraryClose(e, s.bgmChannel);
+    s.bgmChannel = s.bgmChannel == kLoopChannel ? kIntroChannel : kLoopChannel;
+  } else {
+    if (fadeMs > 0) {
+      const int32_t before = s.bgmAttenuation;
+      s.bgmFading = true;
+      StepAttenuation(e, before, 100, fadeMs,
+                      [&e](int32_t a) { LibraryVolume(e, kLoopChannel, ChannelMillibels(a)); });
+      s.bgmFading = false;
+      s.bgmAttenuation = before;
+    }
+    LibraryClose(e, kLoopChannel);
+  }
+  o.bgmByLibrary = false;
+  o.bgmLowered = false;
+}
+
+// Starts the BGM the library has opened on `channel`, fading it in: rizir2
+// fades by itself from 25 dB down, with vtogg the engine steps the volume.
+void StartLibraryBgm(Engine& e, int channel, bool loop, std::optional<double> loopPoint) {
+  SoundState& s = e.sound;
+  SoundOwnersOf(e).bgmByLibrary = true;
+  const int32_t fadeMs = FadeTime(e, s.bgmFadeInMs);
+  const int32_t target = s.bgmAttenuation;
+  if (fadeMs <= 0) {
+    LibraryPlay(e, channel, loop, loopPoint);
+    SetBgmAttenuation(e, target);
+  } else if (s.soundLibraryMode == 2) {
+    SetBgmAttenuation(e, target);
+    LibraryPlay(e, channel, loop, loopPoint);
+    LibraryFade(e, channel, -2500, ChannelMillibels(target), fadeMs, false);
+  } else {
+    SetBgmAttenuation(e, 100);
+    LibraryPlay(e, channel, loop, loopPoint);
+    StepBgmAttenuation(e, 100, target, fadeMs);
+    SetBgmAttenuation(e, target);
+  }
+  s.bgmLoop = loop;
+}
+
+// rizir2 leaves MP3 to the engine's player: the three characters after the
+// first dot, in any case.
+bool NamesMp3(const std::string& name) {
+  const size_t dot = name.find('.');
+  return dot != std::string::npos && AsciiLowerAll(name.substr(dot + 1, 3)) == "mp3";
+}
+
+}  // namespace
+
 void StopBgm(Engine& e, bool fade) {
   SoundState& s = e.sound;
   SoundOwners& o = SoundOwnersOf(e);
+  if (o.bgmByLibrary) StopLibraryBgm(e, fade ? FadeTime(e, s.bgmFadeOutMs) : 0);
   if (o.bgmPlaying) {
     const int32_t t = fade ? FadeTime(e, s.bgmFadeOutMs) : 0;
     if (t > 0 && !s.bgmCarriesVoice) {
@@ -141,20 +207,33 @@ void StopBgm(Engine& e, bool fade) {
   s.bgmLoop = false;
 }
 
-void PlayBgm(Engine& e, const std::string& name, bool loop) {
+void PlayBgm(Engine& e, const std::string& name, bool loop, std::optional<double> loopPoint) {
   SoundState& s = e.sound;
   SoundOwners& o = SoundOwnersOf(e);
   StopBgm(e, true);
   if (name.empty()) return;
   s.bgmName = name;
+  if (s.soundLibraryMode == 2 && !NamesMp3(name)) {
+    if (LibraryOpenFile(e, s.bgmChannel, name)) {
+      StartLibraryBgm(e, s.bgmChannel, loop, loopPoint);
+      return;
+    }
+  } else if (s.soundLibraryMode == 1) {
+    if (LibraryOpenFile(e, kLoopChannel, name)) {
+      StartLibraryBgm(e, kLoopChannel, loop, loopPoint);
+      return;
+    }
+  }
+  // The engine's player: the loop point does not apply.
   std::optional<SoundFile> found = FindSoundFile(e, name, false);
   if (!found || !LoadMusic(e, kBgmSlot, found->path, name)) return;
   o.bgmFile = std::move(found->temp);
   o.bgmPlaying = true;
   const int32_t fadeMs = FadeTime(e, s.bgmFadeInMs);
   const int32_t target = s.bgmAttenuation;
-  o.mixer.SetGain(kBgmSlot, MusicGain(fadeMs > 0 ? 100 : s.bgmCarriesVoice ? s.voiceAttenuation
-                                                                             : target));
+  o.mixer.SetGain(kBgmSlot, MusicGain(fadeMs > 0          ? 100
+                                      : s.bgmCarriesVoice ? s.voiceAttenuation
+                                                          : target));
   // The music loops in the mixer, from its end straight to its first frame.
   o.mixer.Start(kBgmSlot, loop);
   if (fadeMs > 0) {
@@ -190,6 +269,33 @@ void PlayWave(Engine& e, const std::string& name, bool loop) {
   // The wave device plays at full volume; a loop starts again at its end.
   o.mixer.SetGain(kWaveSlot, 1.0f);
   o.mixer.Start(kWaveSlot, loop);
+}
+
+void StopMidi(Engine& e) {
+  SoundOwners& o = SoundOwnersOf(e);
+  if (o.midiPlaying) o.mixer.Release(kMidiSlot);
+  o.midiPlaying = false;
+  o.midiFile.reset();
+}
+
+void PlayMidi(Engine& e, const std::string& name, bool loop) {
+  SoundState& s = e.sound;
+  SoundOwners& o = SoundOwnersOf(e);
+  StopMidi(e);
+  if (name.empty()) return;
+  std::optional<SoundFile> found = FindSoundFile(e, name, false);
+  if (!found) return;
+  // The MIDI device's extension is the text after the first dot, as written.
+  const size_t dot = name.find('.');
+  const std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+  if (ext != "mid" && !PressForPlaying(e, *found, name, AsciiLowerAll(ext), true, false)) return;
+  s.midiName = name;
+  s.midiLoop = loop;
+  if (!LoadMusic(e, kMidiSlot, found->path, name)) return;
+  o.midiFile = std::move(found->temp);
+  o.midiPlaying = true;
+  o.mixer.SetGain(kMidiSlot, 1.0f);
+  o.mixer.Start(kMidiSlot, loop);
 }
 
 void StopLoopBgm(Engine& e) {
@@ -254,6 +360,7 @@ int LoopBgmChannel(Engine& e) {
 
 bool BgmPlaying(Engine& e) {
   SoundOwners& o = SoundOwnersOf(e);
+  if (o.bgmByLibrary) return LibraryIsPlaying(e, e.sound.bgmChannel);
   return o.bgmPlaying && o.mixer.Playing(kBgmSlot);
 }
 
@@ -269,6 +376,11 @@ void DumpMusicState(Engine& e, std::string& out) {
   }
   if (o.wavePlaying && o.mixer.Playing(kWaveSlot))
     out += "sound wave 0 " + DumpQuote(s.waveName) + " " + (s.waveLoop ? "1" : "0") + " 100\n";
+  if (o.midiPlaying && o.mixer.Playing(kMidiSlot))
+    out += "sound midi 0 " + DumpQuote(s.midiName) + " " + (s.midiLoop ? "1" : "0") + " 100\n";
+  if (o.cdPlaying && o.mixer.Playing(kCdSlot))
+    out += "sound cd " + std::to_string(s.cdTrack) + " " + DumpQuote(o.cdFile) + " " +
+           (s.cdLoop ? "1" : "0") + " 100\n";
   if (BgmPlaying(e)) {
     const int32_t a = s.bgmCarriesVoice ? s.voiceAttenuation : s.bgmAttenuation;
     out += "sound bgm 0 " + DumpQuote(s.bgmName) + " " + (s.bgmLoop ? "1" : "0") + " " +

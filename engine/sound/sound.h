@@ -4,7 +4,9 @@
 // and its state-dump lines.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,8 @@ std::unique_ptr<SubsystemOwners> MakeSoundOwners(Engine& e);
 
 // At start-up: which optional sound libraries the game folder holds.
 void InitSound(Engine& e);
+// When the main window closes: the sound library's Finalize.
+void FinalizeSoundLibrary(Engine& e);
 // At each game start.
 void ResetSoundSession(Engine& e);
 // Every tick of the window timer: finished channels are released.
@@ -31,6 +35,9 @@ bool IsChannelBusy(Engine& e, int channel);
 void StopChannel(Engine& e, int channel);
 // Stops the wave device.
 void StopWave(Engine& e);
+// Every sound stops at once: CD, MIDI, the wave device, the BGM, the
+// loopbgm pair and all 200 channels (before the error box shows).
+void StopAllSound(Engine& e);
 // A click ends a voice the v command word started on the wave device.
 void CutVoice(Engine& e);
 // A voice plays on the voice channel.
@@ -51,5 +58,19 @@ bool RunVoiceCommand(Engine& e, std::string_view word);
 // The state dump's lines of the sounds playing now:
 // sound <path> <channel> "<file>" <loop> <volume>.
 void DumpSoundState(Engine& e, std::string& out);
+
+// The mixer side of our builds of the sound library, which reach it through
+// the program's exports: the library's 200 channels, separate from the
+// engine's. A channel opens a file (a loose one, or `size` bytes at
+// `position` of an archive), plays it once, looping, or looping from a loop
+// point (seconds), reports whether it plays, takes a volume or a fade
+// (hundredths of a decibel) and closes.
+bool LibraryMixerOpen(Engine& e, int channel, const std::string& path, uint32_t position,
+                      uint32_t size);
+bool LibraryMixerPlay(Engine& e, int channel, bool loop, std::optional<double> loopPointSeconds);
+bool LibraryMixerPlaying(Engine& e, int channel);
+void LibraryMixerVolume(Engine& e, int channel, int32_t millibels);
+void LibraryMixerFade(Engine& e, int channel, int32_t from, int32_t to, int32_t ms, bool close);
+void LibraryMixerClose(Engine& e, int channel);
 
 }  // namespace vrt

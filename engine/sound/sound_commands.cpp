@@ -1,4 +1,6 @@
 // The sound commands: the mixing channels and the volumes.
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -82,7 +84,7 @@ void cmd_chvol(Engine& e) {
     return;
   }
   if (volume < 0 || volume > 100) Fail(e, "エラー", "ボリュームは０～１００です。");
-  SetChannelAttenuation(e, channel, 100 - volume);
+  SetAnyChannelAttenuation(e, channel, 100 - volume);
 }
 
 // --- Wave device ---------------------------------------------------------------
@@ -103,6 +105,38 @@ void cmd_wavestop(Engine& e) {
   StopWave(e);
 }
 
+// --- MIDI and CD -----------------------------------------------------------------
+
+// "*n" is CD track n; any other name a MIDI file.
+void PlayMusic(Engine& e, bool loop) {
+  const std::string file = EvalString(e);
+  if (!file.empty() && file[0] == '*') {
+    CdPlay(e, static_cast<int32_t>(std::strtol(file.c_str() + 1, nullptr, 10)), loop);
+    return;
+  }
+  PlayMidi(e, file, loop);
+}
+
+void cmd_play(Engine& e) {
+  PlayMusic(e, true);
+}
+
+void cmd_playonce(Engine& e) {
+  PlayMusic(e, false);
+}
+
+void cmd_playstop(Engine& e) {
+  CdStop(e);
+  StopMidi(e);
+}
+
+void cmd_stop(Engine& e) {
+  CdStop(e);
+  StopMidi(e);
+  StopWave(e);
+  StopBgm(e, true);
+}
+
 // --- BGM -----------------------------------------------------------------------
 
 // The BGM commands: the file, and whether the BGM goes into save data. The
@@ -111,15 +145,17 @@ void cmd_wavestop(Engine& e) {
 void StartBgm(Engine& e, bool loop, bool saved) {
   std::string file = EvalString(e);
   std::string loopPoint;
+  std::optional<double> point;
   if (!file.empty() && file[0] == '(') {
     const size_t close = file.find(')');
     if (close == std::string::npos) return;
     loopPoint = file.substr(1, close - 1);
+    point = std::strtod(loopPoint.c_str(), nullptr);
     file = file.substr(close + 1);
   }
   e.sound.bgmSaved = saved;
   e.sound.bgmLoopPointText = loopPoint;
-  PlayBgm(e, file, loop);
+  PlayBgm(e, file, loop, point);
 }
 
 void cmd_bgm(Engine& e) {
@@ -148,6 +184,11 @@ void cmd_loopbgm(Engine& e) {
 
 void cmd_loopbgmstop(Engine& e) {
   StopLoopBgm(e);
+}
+
+void cmd_bgmdownmode(Engine& e) {
+  e.sound.bgmDownMode = EvalNumber(e) != 0;
+  StartSoundWorkerClock(e);
 }
 
 void cmd_bgmfadein(Engine& e) {
@@ -222,6 +263,10 @@ constexpr CommandRow kRows[] = {
     {"dwaveplayloop", Avail::Both, cmd_dwaveplayloop},
     {"dwavestop", Avail::Both, cmd_dwavestop},
     {"chvol", Avail::Both, cmd_chvol},
+    {"play", Avail::Both, cmd_play},
+    {"playonce", Avail::Both, cmd_playonce},
+    {"playstop", Avail::Both, cmd_playstop},
+    {"stop", Avail::Both, cmd_stop},
     {"bgm", Avail::Both, cmd_bgm},
     {"mp3loop", Avail::Both, cmd_bgm},
     {"mp3save", Avail::Both, cmd_bgmsave},
@@ -232,6 +277,7 @@ constexpr CommandRow kRows[] = {
     {"bgmstop", Avail::Both, cmd_bgmstop},
     {"loopbgm", Avail::Both, cmd_loopbgm},
     {"loopbgmstop", Avail::Both, cmd_loopbgmstop},
+    {"bgmdownmode", Avail::Both, cmd_bgmdownmode},
     {"mp3fadein", Avail::Both, cmd_bgmfadein},
     {"bgmfadein", Avail::Both, cmd_bgmfadein},
     {"mp3fadeout", Avail::Both, cmd_bgmfadeout},

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/audio_decode.h"
 #include "resources/archives.h"
 
 namespace vrt {
@@ -16,6 +17,9 @@ struct Engine;
 inline constexpr int kWaveSlot = 200;
 inline constexpr int kMidiSlot = 201;
 inline constexpr int kBgmSlot = 202;
+inline constexpr int kCdSlot = 203;
+// The sound library's 200 channels follow the engine's own slots.
+inline constexpr int kLibrarySlot0 = 208;
 
 // A sound file found for playing: its path, and the temporary copy taken
 // from an archive (deleted when this goes).
@@ -76,7 +80,8 @@ bool LoadMusic(Engine& e, int slot, const std::string& path, std::string_view na
 void ApplyMusicAttenuation(Engine& e, int32_t attenuation);
 // Starts the BGM (stopping the one before, with its fade-out) and fades it
 // in; an empty name only stops.
-void PlayBgm(Engine& e, const std::string& name, bool loop);
+void PlayBgm(Engine& e, const std::string& name, bool loop,
+             std::optional<double> loopPoint = std::nullopt);
 // Stops the BGM, fading it out first when `fade` and a fade-out time is set.
 void StopBgm(Engine& e, bool fade);
 bool BgmPlaying(Engine& e);
@@ -90,6 +95,40 @@ void StopLoopBgm(Engine& e);
 int LoopBgmChannel(Engine& e);
 // The wave device: one wave file at a time, at full volume.
 void PlayWave(Engine& e, const std::string& name, bool loop);
+// The sound worker's polls (the BGM lowering) count from now.
+void StartSoundWorkerClock(Engine& e);
+
+// The kind of a sound file from its first bytes, else its extension.
+std::optional<SoundFormat> SniffSoundFormat(std::string_view bytes, std::string_view name);
+
+// --- The optional sound library ------------------------------------------------
+
+bool LibraryPresent(Engine& e);
+// Opens the named file on the library's channel: a loose file by its path,
+// an archived one by its archive, position and size. False when the
+// library refuses it or the name is in no archive (the engine plays it
+// itself then).
+bool LibraryOpenFile(Engine& e, int channel, const std::string& name);
+void LibraryPlay(Engine& e, int channel, bool loop, std::optional<double> loopPoint);
+void LibraryVolume(Engine& e, int channel, int32_t millibels);
+bool LibraryIsPlaying(Engine& e, int channel);
+void LibraryClose(Engine& e, int channel);
+void LibraryFade(Engine& e, int channel, int32_t from, int32_t to, int32_t ms, bool close);
+// The channel's volume goes through the library when it plays the channel.
+void SetAnyChannelAttenuation(Engine& e, int channel, int32_t attenuation);
+// A voice started through the library lowers the library BGM 10 dB.
+void LowerLibraryBgm(Engine& e);
+// Ogg on the mixing channels through the Ogg decoder library: the whole
+// sound, or false.
+bool DecodeOggWithLibrary(Engine& e, const std::string& path, PcmSound& out);
+
+// The MIDI device: one MIDI file (another kind through a sound-press
+// plug-in), at full volume.
+void PlayMidi(Engine& e, const std::string& name, bool loop);
+void StopMidi(Engine& e);
+// A CD track: track 0 stops; the track already playing goes on.
+void CdPlay(Engine& e, int32_t track, bool loop);
+void CdStop(Engine& e);
 void DumpMusicState(Engine& e, std::string& out);
 
 }  // namespace vrt

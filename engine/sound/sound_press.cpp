@@ -21,7 +21,8 @@ using ExpandFn = int (*)(const char* source, const char* destination);
 
 void RegisterSoundPress(Engine& e, const std::string& text) {
   auto& list = e.sound.soundPressList;
-  if (list.size() >= kMaxSoundPressPlugins) Fail(e, "エラー", "Sound press plug-in設定が多すぎます。");
+  if (list.size() >= kMaxSoundPressPlugins)
+    Fail(e, "エラー", "Sound press plug-in設定が多すぎます。");
   list.push_back(AsciiLowerAll(text));
 }
 

@@ -4,7 +4,9 @@
 // errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/encoding.h"
 #include "support/game_fixture.h"
@@ -42,7 +44,8 @@ std::string SoundLines(const std::string& state) {
 TEST(SoundChannels, AnEffectPlaysOnceAtTheEffectVolume) {
   GameDir dir;
   dir.Write("a.wav", ToneWav(440, 0.25, 16000));
-  SoundRun r = PlayGame(dir, "dwave 1,\"a.wav\"\nwait 1000\nsevol 50\ndwave 2,\"a.wav\"\nwait 1000\nend\n");
+  SoundRun r =
+      PlayGame(dir, "dwave 1,\"a.wav\"\nwait 1000\nsevol 50\ndwave 2,\"a.wav\"\nwait 1000\nend\n");
   ASSERT_EQ(r.process.exitCode, 0) << r.process.err;
   const size_t first = r.mix.FirstLoud(0);
   ASSERT_LT(first, r.mix.Frames());
@@ -62,8 +65,7 @@ TEST(SoundChannels, AnEffectPlaysOnceAtTheEffectVolume) {
 TEST(SoundChannels, ALoopPlaysUntilItsChannelStops) {
   GameDir dir;
   dir.Write("a.wav", ToneWav(1000, 0.1, 12000));
-  SoundRun r =
-      PlayGame(dir, "dwaveloop 3,\"a.wav\"\nwait 1000\ndwavestop 3\nwait 500\nend\n");
+  SoundRun r = PlayGame(dir, "dwaveloop 3,\"a.wav\"\nwait 1000\ndwavestop 3\nwait 500\nend\n");
   ASSERT_EQ(r.process.exitCode, 0) << r.process.err;
   const size_t start = r.mix.FirstLoud(0);
   const size_t end = r.mix.FirstQuiet(start);
@@ -131,7 +133,8 @@ TEST(Bgm, FadesInAndOut) {
   // at full volume for a second, then fades out over half a second.
   const size_t second = 44100;
   EXPECT_LT(r.mix.Peak(start, start + second / 10), 16000 / 10);
-  EXPECT_GT(r.mix.Peak(start + second / 2, start + second * 6 / 10), r.mix.Peak(start, start + second / 10));
+  EXPECT_GT(r.mix.Peak(start + second / 2, start + second * 6 / 10),
+            r.mix.Peak(start, start + second / 10));
   EXPECT_NEAR(r.mix.Peak(start + second * 11 / 10, start + second * 19 / 10), 16000, 100);
   const size_t end = r.mix.FirstQuiet(start + second, 100, 2);
   EXPECT_NEAR(static_cast<double>(end - start), 2.5 * second, 0.1 * second);
@@ -158,8 +161,8 @@ TEST(Bgm, TheStateDumpListsBgmWaveAndTheLoopbgmIntro) {
   GameDir dir;
   dir.Write("b.wav", ToneWav(500, 2.0, 8000));
   dir.Write("voice/kana01.wav", ToneWav(500, 2.0, 8000));
-  SoundRun r = PlayGame(dir,
-                        "bgmvol 40\nmp3 \"b.wav\"\nloopbgm \"b.wav\",\"b.wav\"\nvkana01\nend\n");
+  SoundRun r =
+      PlayGame(dir, "bgmvol 40\nmp3 \"b.wav\"\nloopbgm \"b.wav\",\"b.wav\"\nvkana01\nend\n");
   ASSERT_EQ(r.process.exitCode, 0) << r.process.err;
   EXPECT_EQ(SoundLines(r.state),
             "sound loopbgm 198 \"b.wav\" 0 40\n"
@@ -171,7 +174,8 @@ TEST(Voices, AClickCutsTheWaveVoiceAndPlaysTheClickSound) {
   GameDir dir;
   dir.Write("voice/kana01.wav", ToneWav(500, 2.0, 8000));
   dir.Write("click.wav", ToneWav(1500, 0.1, 8000));
-  dir.Write("0.txt", Utf8ToSjis(Game("vkana01\n!s0あ@\nwait 500\nend\n", "clickvoice \"click.wav\",\"\"\n")));
+  dir.Write("0.txt", Utf8ToSjis(Game("vkana01\n!s0あ@\nwait 500\nend\n",
+                                     "clickvoice \"click.wav\",\"\"\n")));
   dir.Write("in.txt", "idle\nwait 300\nclick\n");
   Process p = RunVrt({"--headless", "--input", dir.path() + "/in.txt", "--audio-out",
                       dir.path() + "/mix.wav", dir.path()});
@@ -256,9 +260,9 @@ TEST(SoundPress, RegistrationsAndTheirFailures) {
 }
 
 TEST(SoundChannels, VolumesReadBack) {
-  GameRun r = RunScript(Game(
-      "voicevol 30\nsevol 40\nbgmvol 50\ngetvoicevol %1\ngetsevol %2\ngetbgmvol %3\n"
-      "defvoicevol 0\ndefmp3vol 100\ngetvoicevol %4\ngetmp3vol %5\nend\n"));
+  GameRun r =
+      RunScript(Game("voicevol 30\nsevol 40\nbgmvol 50\ngetvoicevol %1\ngetsevol %2\ngetbgmvol %3\n"
+                     "defvoicevol 0\ndefmp3vol 100\ngetvoicevol %4\ngetmp3vol %5\nend\n"));
   ASSERT_EQ(r.Error(), "no error");
   EXPECT_EQ(r.Num(1), 30);
   EXPECT_EQ(r.Num(2), 40);
@@ -305,6 +309,285 @@ TEST(SoundChannels, Errors) {
     GameRun r = RunGame(dir);
     EXPECT_EQ(r.Error(), c.error);
   }
+}
+
+// --- MIDI, CD tracks, stop and the error box ---------------------------------
+
+TEST(Midi, PlayLoopsPlayonceRingsOutPlaystopStops) {
+  struct Case {
+    const char* script;
+    bool loudAfterTwoSeconds;
+    const char* sound;  // the state dump's line at the end
+  };
+  const Case cases[] = {
+      {"play \"a.mid\"\nwait 2500", true, "sound midi 0 \"a.mid\" 1 100\n"},
+      {"playonce \"a.mid\"\nwait 3500", false, ""},
+      {"play \"a.mid\"\nwait 1500\nplaystop\nwait 1000", false, ""},
+      {"play \"a.mid\"\nwait 1500\nplay \"\"\nwait 1000", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    GameDir dir;
+    const std::vector<uint8_t> midi = OneNoteMidi();
+    dir.Write("a.mid", std::string(midi.begin(), midi.end()));
+    SoundRun r = PlayGame(dir, std::string(c.script) + "\nend\n");
+    ASSERT_EQ(r.process.exitCode, 0) << r.process.err;
+    const size_t start = r.mix.FirstLoud(0, 300);
+    ASSERT_LT(start, r.mix.Frames());
+    // The one-second note: looping, it sounds again after two seconds.
+    const size_t later = start + 2 * 44100 + 2205;
+    EXPECT_EQ(r.mix.Peak(later, later + 4410) > 300, c.loudAfterTwoSeconds);
+    EXPECT_EQ(SoundLines(r.state), c.sound);
+  }
+}
+
+TEST(CdTracks, PlayTheTrackFilesOnceOrLooping) {
+  struct Case {
+    const char* script;
+    double hz;       // the track heard
+    double seconds;  // how long it sounds (0: to the end of the run)
+    const char* sound;
+  };
+  const Case cases[] = {
+      {"play \"*2\"\nwait 2000", 600, 0, "sound cd 2 \"cd\\\\track02.ogg\" 1 100\n"},
+      {"playonce \"*3\"\nwait 1000", 900, 0.5, ""},
+      // A track past the last plays the last.
+      {"playonce \"*7\"\nwait 1000", 900, 0.5, ""},
+      // Track 0 stops, as does playstop.
+      {"play \"*2\"\nwait 800\nplay \"*0\"\nwait 500", 600, 0.8, ""},
+      {"play \"*2\"\nwait 800\nplaystop\nwait 500", 600, 0.8, ""},
+      // The track that plays already goes on.
+      {"play \"*2\"\nwait 300\nplay \"*2\"\nwait 1700", 600, 0,
+       "sound cd 2 \"cd\\\\track02.ogg\" 1 100\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    GameDir dir;
+    const std::vector<uint8_t> ogg = EncodeOgg(Sines(44100, {600, 600}, 0.5, 22050), 0.6f);
+    dir.Write("cd/track02.ogg", std::string(ogg.begin(), ogg.end()));
+    dir.Write("cd/track03.wav", ToneWav(900, 0.5, 16000));
+    SoundRun r = PlayGame(dir, std::string(c.script) + "\nend\n");
+    ASSERT_EQ(r.process.exitCode, 0) << r.process.err;
+    const size_t start = r.mix.FirstLoud(0, 300);
+    ASSERT_LT(start, r.mix.Frames());
+    const size_t end = r.mix.FirstQuiet(start, 200, 300);
+    EXPECT_NEAR(r.mix.Hz(start, std::min(end, start + 20000)), c.hz, 10.0);
+    if (c.seconds == 0)
+      EXPECT_EQ(end, r.mix.Frames());
+    else
+      EXPECT_NEAR(static_cast<double>(end - start), c.seconds * 44100, 300.0);
+    EXPECT_EQ(SoundLines(r.state), c.sound);
+  }
+}
+
+TEST(CdTracks, ADiscOfOneTrackOrNoneIsSilent) {
+  for (bool oneTrack : {true, false}) {
+    SCOPED_TRACE(oneTrack);
+    GameDir dir;
+    if (oneTrack) dir.Write("cd/track01.wav", ToneWav(900, 0.5, 16000));
+    SoundRun r = PlayGame(dir, "play \"*1\"\nwait 500\nend\n");
+    ASSERT_EQ(r.process.exitCode, 0) << r.process.err;
+    EXPECT_EQ(r.mix.FirstLoud(0), r.mix.Frames());
+  }
+}
+
+TEST(StopCommands, StopEndsTheMusicButNotTheChannels) {
+  GameDir dir;
+  dir.Write("a.wav", ToneWav(440, 0.5, 8000));
+  dir.Write("cd/track02.wav", ToneWav(440, 0.5, 8000));
+  dir.Write("cd/track03.wav", ToneWav(440, 0.5, 8000));
+  const std::vector<uint8_t> midi = OneNoteMidi();
+  dir.Write("a.mid", std::string(midi.begin(), midi.end()));
+  SoundRun r =
+      PlayGame(dir,
+               "dwaveloop 1,\"a.wav\"\nbgm \"a.wav\"\nwaveloop \"a.wav\"\nplay \"a.mid\"\n"
+               "loopbgm \"a.wav\",\"a.wav\"\nwait 100\nstop\nwait 100\nplay \"*2\"\nend\n");
+  ASSERT_EQ(r.process.exitCode, 0) << r.process.err;
+  EXPECT_EQ(SoundLines(r.state),
+            "sound channel 1 \"a.wav\" 1 100\n"
+            "sound loopbgm 198 \"a.wav\" 0 100\n"
+            "sound cd 2 \"cd\\\\track02.wav\" 1 100\n");
+}
+
+TEST(StopCommands, TheErrorBoxStopsEverySound) {
+  GameDir dir;
+  dir.Write("a.wav", ToneWav(440, 0.5, 8000));
+  SoundRun r = PlayGame(dir,
+                        "dwaveloop 1,\"a.wav\"\nbgm \"a.wav\"\nwaveloop \"a.wav\"\n"
+                        "loopbgm \"a.wav\",\"a.wav\"\nwait 100\ndwave 2,\"none.wav\"\nend\n");
+  EXPECT_NE(r.process.err.find("ファイルnone.wavを開けません。"), std::string::npos)
+      << r.process.err;
+  ASSERT_NE(r.state.find("page"), std::string::npos);  // the dump was written
+  EXPECT_EQ(SoundLines(r.state), "");
+}
+
+// --- BGM lowering while a voice plays -----------------------------------------
+
+TEST(BgmLowering, TheBgmDropsToHalfWhileTheVoicePlaysAndComesBack) {
+  struct Case {
+    const char* setup;
+    int at100, during, at1100, after;  // getbgmvol at those times after the voice starts
+  };
+  const Case cases[] = {
+      // Steps of 2, one a little more than 8 ms after the other: 25 steps
+      // to half, the same back after the one-second voice.
+      {"bgmdownmode 1\n", 80, 50, 70, 100},
+      {"bgmdownmode 1\nbgmvol 60\n", 40, 30, 50, 60},
+      {"", 100, 100, 100, 100},
+      {"bgmdownmode 1\nbgmdownmode 0\n", 100, 100, 100, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setup);
+    GameDir dir;
+    dir.Write("b.wav", ToneWav(500, 0.5, 16000));
+    dir.Write("v.wav", ToneWav(1237, 1.0, 200));
+    dir.Write("0.txt", Utf8ToSjis(Game(std::string(c.setup) +
+                                       "bgm \"b.wav\"\ndwave 0,\"v.wav\"\nwait 100\ngetbgmvol %1\n"
+                                       "wait 500\ngetbgmvol %2\nwait 500\ngetbgmvol %3\nwait 1000\n"
+                                       "getbgmvol %4\nend\n")));
+    GameRun r = RunGame(dir);
+    ASSERT_EQ(r.Error(), "no error");
+    EXPECT_NEAR(r.Num(1), c.at100, 4);
+    EXPECT_EQ(r.Num(2), c.during);
+    EXPECT_NEAR(r.Num(3), c.at1100, 4);
+    EXPECT_EQ(r.Num(4), c.after);
+  }
+}
+
+TEST(BgmLowering, TheMixHearsTheBgmAtHalfVolume) {
+  GameDir dir;
+  dir.Write("b.wav", ToneWav(500, 0.5, 16000));
+  dir.Write("v.wav", ToneWav(1237, 1.0, 100));
+  SoundRun r =
+      PlayGame(dir, "bgmdownmode 1\nbgm \"b.wav\"\nwait 500\ndwave 0,\"v.wav\"\nwait 2000\nend\n");
+  ASSERT_EQ(r.process.exitCode, 0) << r.process.err;
+  const size_t start = r.mix.FirstLoud(0, 100);
+  const size_t voice = start + 22050;
+  EXPECT_NEAR(r.mix.Peak(start, voice), 16000, 120);
+  // Volume 50 is -1250 hundredths of a decibel, with the faint voice on top.
+  EXPECT_NEAR(r.mix.Peak(voice + 22050, voice + 40000), 16000 * 0.2371 + 100, 150);
+  EXPECT_NEAR(r.mix.Peak(voice + 70000, voice + 80000), 16000, 120);
+}
+
+// --- The optional sound libraries ---------------------------------------------
+
+std::string OggTone(double hz, double seconds) {
+  const std::vector<uint8_t> ogg =
+      EncodeOgg(Sines(44100, {hz, hz}, 0.5, static_cast<size_t>(seconds * 44100)), 0.6f);
+  return {ogg.begin(), ogg.end()};
+}
+
+// Two tones one after the other, each `seconds` long.
+std::string TwoToneWav(double first, double second, double seconds) {
+  const auto frames = static_cast<size_t>(seconds * 44100);
+  Signal a = Sines(44100, {first, first}, 0.5, frames);
+  const Signal b = Sines(44100, {second, second}, 0.5, frames);
+  a.samples.insert(a.samples.end(), b.samples.begin(), b.samples.end());
+  const std::vector<uint8_t> bytes = WritePcmWav(a, 16);
+  return {bytes.begin(), bytes.end()};
+}
+
+TEST(SoundLibrary, OggOnTheChannelsNeedsTheDecoderOrASoundLibrary) {
+  struct Case {
+    const char* library;  // the file the game folder holds
+    const char* error;
+  };
+  const Case cases[] = {
+      {"", "エラー|oggdec.dllがありません。"},
+      {"oggdec.dll", "no error"},
+      {"rizir2.dll", "no error"},
+      {"vtogg.dll", "no error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.library);
+    GameDir dir;
+    if (*c.library) dir.Write(c.library, "");
+    dir.Write("a.ogg", OggTone(600, 0.3));
+    dir.Write("0.txt", Utf8ToSjis(Game("dwave 1,\"a.ogg\"\nwait 500\nend\n")));
+    Process p = RunVrt({"--headless", "--audio-out", dir.path() + "/mix.wav", "--shots", dir.path(),
+                        "--state-on-exit", "end.txt", dir.path()});
+    if (std::string(c.error) != "no error") {
+      EXPECT_NE(p.err.find("oggdec.dllがありません。"), std::string::npos) << p.err;
+      continue;
+    }
+    ASSERT_EQ(p.exitCode, 0) << p.err;
+    MixFile mix(dir.Read("mix.wav"));
+    const size_t start = mix.FirstLoud(0, 300);
+    const size_t end = mix.FirstQuiet(start, 200, 300);
+    EXPECT_NEAR(mix.Hz(start, end), 600.0, 10.0);
+    EXPECT_NEAR(static_cast<double>(end - start), 0.3 * 44100, 600.0);
+  }
+}
+
+TEST(SoundLibrary, TheDecoderGivesAShortOggASecondOnItsChannel) {
+  GameDir dir;
+  dir.Write("oggdec.dll", "");
+  dir.Write("a.ogg", OggTone(600, 0.3));
+  SoundRun r = PlayGame(dir, "dwave 1,\"a.ogg\"\nwait 700\nend\n");
+  ASSERT_EQ(r.process.exitCode, 0) << r.process.err;
+  // The sound has ended, its one-second buffer plays on.
+  EXPECT_EQ(SoundLines(r.state), "sound channel 1 \"a.ogg\" 0 100\n");
+}
+
+TEST(SoundLibrary, ALoopPointRepeatsFromThereOnlyThroughTheLibrary) {
+  for (bool library : {true, false}) {
+    SCOPED_TRACE(library);
+    GameDir dir;
+    if (library) dir.Write("rizir2.dll", "");
+    dir.Write("b.wav", TwoToneWav(400, 800, 0.5));
+    SoundRun r = PlayGame(dir, "bgm \"(0.5)b.wav\"\nwait 1900\nend\n");
+    ASSERT_EQ(r.process.exitCode, 0) << r.process.err;
+    const size_t start = r.mix.FirstLoud(0, 300);
+    const size_t half = 22050;
+    EXPECT_NEAR(r.mix.Hz(start + 1000, start + half - 1000), 400.0, 10.0);
+    EXPECT_NEAR(r.mix.Hz(start + half + 1000, start + 2 * half - 1000), 800.0, 10.0);
+    // The second pass: the loop part again with the library, the whole file
+    // from its start without it.
+    EXPECT_NEAR(r.mix.Hz(start + 2 * half + 1000, start + 3 * half - 1000), library ? 800.0 : 400.0,
+                10.0);
+    EXPECT_EQ(SoundLines(r.state), "sound bgm 0 \"b.wav\" 1 100\n");
+  }
+}
+
+TEST(SoundLibrary, TwoBgmsWithAFadeOutCrossFade) {
+  GameDir dir;
+  dir.Write("rizir2.dll", "");
+  dir.Write("x.wav", ToneWav(400, 0.5, 10000));
+  dir.Write("y.wav", ToneWav(1000, 0.5, 10000));
+  SoundRun r =
+      PlayGame(dir, "bgmfadeout 1000\nbgm \"x.wav\"\nwait 500\nbgm \"y.wav\"\nwait 2000\nend\n");
+  ASSERT_EQ(r.process.exitCode, 0) << r.process.err;
+  const size_t start = r.mix.FirstLoud(0, 300);
+  const size_t second = start + 22050;  // the second BGM starts at once
+  // Both sound together just after the switch, the old one fading.
+  EXPECT_GT(r.mix.Peak(second + 100, second + 2000), 15000);
+  EXPECT_LT(r.mix.Peak(second + 36000, second + 40000), 13000);
+  // After the second, only the new one.
+  EXPECT_NEAR(r.mix.Peak(second + 50000, second + 60000), 10000, 100);
+  EXPECT_NEAR(r.mix.Hz(second + 50000, second + 70000), 1000.0, 10.0);
+  EXPECT_EQ(SoundLines(r.state), "sound bgm 0 \"y.wav\" 1 100\n");
+}
+
+TEST(SoundLibrary, VolumesAndTheVoiceLoweringGoThroughTheLibrary) {
+  GameDir dir;
+  dir.Write("rizir2.dll", "");
+  dir.Write("b.wav", ToneWav(500, 0.5, 16000));
+  dir.Write("e.wav", ToneWav(1500, 0.5, 16000));
+  dir.Write("v.wav", ToneWav(1237, 1.0, 100));
+  // The effect at volume 50, the BGM 10 dB lower while the voice plays and
+  // back at its volume after it.
+  SoundRun r = PlayGame(dir,
+                        "dwaveloop 3,\"e.wav\"\nsevol 50\nwait 300\ndwavestop 3\nbgmdownmode 1\n"
+                        "bgm \"b.wav\"\nwait 300\ndwave 0,\"v.wav\"\nwait 1500\nend\n");
+  ASSERT_EQ(r.process.exitCode, 0) << r.process.err;
+  const size_t start = r.mix.FirstLoud(0, 300);
+  EXPECT_NEAR(r.mix.Peak(start + 1000, start + 12000), 16000 * 0.2371, 60);
+  const size_t bgm = start + 13230;
+  EXPECT_NEAR(r.mix.Peak(bgm + 1000, bgm + 12000), 16000, 100);
+  const size_t voice = bgm + 13230;
+  // -1000 hundredths of a decibel: a gain of 0.316.
+  EXPECT_NEAR(r.mix.Peak(voice + 2000, voice + 40000), 16000 * 0.3162 + 100, 150);
+  EXPECT_NEAR(r.mix.Peak(voice + 48000, voice + 60000), 16000, 100);
 }
 
 }  // namespace

@@ -165,4 +165,13 @@ std::vector<uint8_t> EncodeOgg(const Signal& s, float quality, int serial) {
   return out;
 }
 
+std::vector<uint8_t> OneNoteMidi() {
+  return {'M',  'T',  'h',  'd', 0,  0, 0, 6,  0, 0, 0, 1, 0, 96,  // header
+          'M',  'T',  'r',  'k', 0,  0, 0, 13,                     // track
+          0x00, 0xC0, 0x00,                                        // program 0
+          0x00, 0x90, 60,   100,                                   // note on
+          0x81, 0x40, 0x80, 60,  64,                               // 192 ticks later off
+          0x00, 0xFF, 0x2F, 0x00};                                 // end of track
+}
+
 }  // namespace vrt::test

@@ -36,4 +36,8 @@ std::vector<uint8_t> EncodeOgg(const Signal& s, float quality, int serial = 1);
 // An MP3 file (libsndfile's MPEG layer III writer through LAME).
 std::vector<uint8_t> EncodeMp3(const Signal& s);
 
+// A format-0 MIDI file, 96 ticks a quarter note at the default 120 beats a
+// minute: middle C on a piano for 192 ticks (one second), then the end.
+std::vector<uint8_t> OneNoteMidi();
+
 }  // namespace vrt::test

@@ -39,6 +39,10 @@ struct SoundState {
   bool noVoiceError = false;
   int32_t bgmFadeInMs = 0, bgmFadeOutMs = 0;
   bool bgmDownMode = false;
+  // The sound worker's clock for the BGM lowering: its last poll and the
+  // last change it made.
+  uint32_t lowerPollMs = 0, lowerChangeMs = 0;
+  bool lowerClockSet = false;
   bool bgmCarriesVoice = false;
   bool bgmFading = false;  // a BGM fade-out runs
   bool bgmLoop = false;
@@ -47,6 +51,12 @@ struct SoundState {
   std::string bgmLoopPointText;  // x of bgm (x)file
   bool voiceCutMark = false;
   bool waveLoop = false;
+  bool midiLoop = false;
+  std::string midiName;
+  // CD audio: tracks are the audio files cd\trackNN in the game folder.
+  bool cdEnabled = true;
+  int32_t cdTrack = -1;  // the track playing, -1 none
+  bool cdLoop = false;
   int32_t loopBgmState = 0;  // 0 idle, 1 the intro plays on 198, 2 the loop part on 199
   std::string loopBgmIntro, loopBgmLoop;
   std::string waveName;

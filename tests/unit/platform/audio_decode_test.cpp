@@ -16,6 +16,7 @@
 namespace vrt {
 namespace {
 using Bytes = std::vector<uint8_t>;
+using test::OneNoteMidi;
 using test::Signal;
 
 constexpr double kLeftTone = 440, kRightTone = 1000, kAmplitude = 0.5;
@@ -400,17 +401,6 @@ TEST(WavStream, PlaysTheDecodedSoundAndRewinds) {
 }
 
 // ---- MIDI ----
-
-// A format-0 file, 96 ticks a quarter note at the default 120 beats a
-// minute: middle C on a piano for 192 ticks (one second), then the end.
-Bytes OneNoteMidi() {
-  return {'M',  'T',  'h',  'd', 0,  0, 0, 6,  0, 0, 0, 1, 0, 96,  // header
-          'M',  'T',  'r',  'k', 0,  0, 0, 13,                     // track
-          0x00, 0xC0, 0x00,                                        // program 0
-          0x00, 0x90, 60,   100,                                   // note on
-          0x81, 0x40, 0x80, 60,  64,                               // 192 ticks later off
-          0x00, 0xFF, 0x2F, 0x00};                                 // end of track
-}
 
 // Frames of the stream and the peak level of its first second.
 struct Rendered {
