@@ -10,6 +10,7 @@
 #include "core/pump.h"
 #include "graphics/screen.h"
 #include "platform/encoding.h"
+#include "sound/sound.h"
 
 namespace vrt {
 namespace {
@@ -69,8 +70,8 @@ MenuItem Submenu(const char* utf8, std::initializer_list<MenuItem> children) {
   return item;
 }
 
-// The commands of the sound, CD and speed dialogs have no subsystem behind
-// them yet: they stay in the menu, disabled.
+// The commands of the volume, CD drive and speed dialogs have no dialog
+// behind them yet: they stay in the menu, disabled.
 constexpr bool kNoSubsystem = false;
 
 std::vector<MenuItem> StandardMenus() {
@@ -90,11 +91,9 @@ std::vector<MenuItem> StandardMenus() {
                        Submenu("スキップ", {Command(menu::kReadSkipOn, "既読のみ"),
                                             Command(menu::kReadSkipOff, "すべて")})}),
       Submenu("サウンド",
-              {Submenu("効果音", {Command(menu::kWaveOn, "オン", kNoSubsystem),
-                                  Command(menu::kWaveOff, "オフ", kNoSubsystem)}),
+              {Submenu("効果音", {Command(menu::kWaveOn, "オン"), Command(menu::kWaveOff, "オフ")}),
                Command(menu::kWaveVolume, "ボリューム", kNoSubsystem),
-               Submenu("CD-DA", {Command(menu::kCdOn, "オン", kNoSubsystem),
-                                 Command(menu::kCdOff, "オフ", kNoSubsystem),
+               Submenu("CD-DA", {Command(menu::kCdOn, "オン"), Command(menu::kCdOff, "オフ"),
                                  Command(menu::kCdDrive, "演奏ドライブ選択", kNoSubsystem)})}),
       Submenu("ヘルプ", {Command(menu::kVersion, "バージョン情報")}),
   };
@@ -305,6 +304,16 @@ void RunMenuCommand(Engine& e, uint32_t id) {
       break;
     case menu::kReset:
       AskReset(e);
+      break;
+    case menu::kWaveOn:
+    case menu::kWaveOff:
+      e.sound.soundEnabled = id == menu::kWaveOn;
+      CheckMenuAlternative(e, id);
+      break;
+    case menu::kCdOn:
+    case menu::kCdOff:
+      SetCdEnabled(e, id == menu::kCdOn);
+      CheckMenuAlternative(e, id);
       break;
     default:
       if (IsFontCommand(id)) ChooseFont(e, id);

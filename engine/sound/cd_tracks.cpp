@@ -8,6 +8,7 @@
 
 #include "core/engine.h"
 #include "core/file_names.h"
+#include "sound/sound.h"
 #include "sound/sound_internal.h"
 #include "sound/sound_owners.h"
 
@@ -85,6 +86,18 @@ void CdPlay(Engine& e, int32_t track, bool loop) {
   s.cdTrack = track;
   s.cdLoop = loop;
   PlayCdTrack(e, track, loop);
+}
+
+void SetCdEnabled(Engine& e, bool on) {
+  SoundState& s = e.sound;
+  if (!on) {
+    StopCdDevice(e);
+    s.cdEnabled = false;
+    return;
+  }
+  if (s.cdEnabled) return;
+  s.cdEnabled = true;
+  if (s.cdTrack > 0) CdPlay(e, s.cdTrack, s.cdLoop);
 }
 
 }  // namespace vrt

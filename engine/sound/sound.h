@@ -35,6 +35,9 @@ bool IsChannelBusy(Engine& e, int channel);
 void StopChannel(Engine& e, int channel);
 // Stops the wave device.
 void StopWave(Engine& e);
+// The menu's CD on and off: off stops the track and keeps its number, on
+// plays it again.
+void SetCdEnabled(Engine& e, bool on);
 // Every sound stops at once: CD, MIDI, the wave device, the BGM, the
 // loopbgm pair and all 200 channels (before the error box shows).
 void StopAllSound(Engine& e);

@@ -127,23 +127,25 @@ bool LibraryOpenFile(Engine& e, int channel, const std::string& name) {
   SoundOwners& o = SoundOwnersOf(e);
   std::string path;
   uint32_t position = 0, size = 0;
+  bool vta = false;
   if (auto loose = e.files.Resolve(name)) {
     path = *loose;
   } else if (auto vt2 = FindVt2Entry(e, name)) {
     path = vt2->archivePath;
     position = vt2->position;
     size = vt2->size;
-  } else if (auto vta = FindArchiveEntry(e, name)) {
+  } else if (auto entry = FindArchiveEntry(e, name)) {
     // The library reads an entry as it lies in the archive, so only a
     // stored one.
-    if (vta->kind != static_cast<uint8_t>(ArchiveKind::Stored)) return false;
-    path = vta->archivePath;
-    position = vta->position;
-    size = vta->unpackedLength;
+    if (entry->kind != static_cast<uint8_t>(ArchiveKind::Stored)) return false;
+    path = entry->archivePath;
+    position = entry->position;
+    size = entry->unpackedLength;
+    vta = true;
   } else {
     return false;
   }
-  o.libraryOpening = name;
+  if (vta) o.libraryOpening = name;
   const int opened =
       o.library.open(channel, path.c_str(), static_cast<int>(position), static_cast<int>(size));
   o.libraryOpening.clear();
@@ -229,7 +231,8 @@ bool LibraryMixerOpen(Engine& e, int channel, const std::string& path, uint32_t 
   if (size == 0 && position == 0) {
     if (!ReadWholeFile(path, bytes)) return false;
   } else if (!o.libraryOpening.empty()) {
-    // An archived file the engine is opening: read as the engine reads it.
+    // A VTA entry the engine is opening (its position leaves out the
+    // archive's prefix bytes): read as the engine reads it.
     std::optional<TempFile> temp = ExtractToTempFile(e, o.libraryOpening);
     if (!temp || !ReadWholeFile(temp->path(), bytes)) return false;
   } else {

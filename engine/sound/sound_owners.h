@@ -63,8 +63,8 @@ struct SoundOwners : SubsystemOwners {
   SoundLibraryCalls library;
   OggDecoderCalls oggDecoder;
   std::array<LibraryChannel, kSoundChannels> libraryChannels;
-  // The name the engine is opening through the library, so that the
-  // library's reads of an archived file take it as the engine reads it.
+  // The VTA entry the engine is opening through the library, so that the
+  // library's read of it takes it as the engine reads it.
   std::string libraryOpening;
   bool bgmByLibrary = false;  // the BGM plays through the library
   bool bgmLowered = false;    // the library BGM is lowered under a voice

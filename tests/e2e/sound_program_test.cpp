@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/encoding.h"
+#include "support/archive_writer.h"
 #include "support/game_fixture.h"
 #include "support/sound_fixture.h"
 
@@ -22,8 +23,8 @@ struct SoundRun {
   std::string state;
 };
 
-SoundRun PlayGame(GameDir& dir, const std::string& body) {
-  dir.Write("0.txt", Utf8ToSjis(Game(body)));
+SoundRun PlayGame(GameDir& dir, const std::string& body, const std::string& define = "") {
+  dir.Write("0.txt", Utf8ToSjis(Game(body, define)));
   Process p = RunVrt({"--headless", "--audio-out", dir.path() + "/mix.wav", "--shots", dir.path(),
                       "--state-on-exit", "end.txt", dir.path()});
   return {p, MixFile(dir.Read("mix.wav")), dir.Read("end.txt")};
@@ -391,6 +392,38 @@ TEST(CdTracks, ADiscOfOneTrackOrNoneIsSilent) {
   }
 }
 
+TEST(SoundMenu, SoundOffRefusesNewSoundsAndCdOnPlaysTheTrackAgain) {
+  GameDir dir;
+  dir.Write("a.wav", ToneWav(1500, 0.2, 8000));
+  dir.Write("cd/track02.wav", ToneWav(600, 0.2, 8000));
+  dir.Write("cd/track03.wav", ToneWav(600, 0.2, 8000));
+  // Each click wait takes the menu command before its click.
+  dir.Write("0.txt",
+            Utf8ToSjis(Game("playonce \"*2\"\nwait 300\nclick\nwait 500\nclick\nwait 500\nclick\n"
+                            "dwave 1,\"a.wav\"\nwait 500\nclick\ndwave 1,\"a.wav\"\n"
+                            "wait 500\nend\n")));
+  dir.Write("in.txt",
+            "idle\nmenu 40022\nclick\nidle\nmenu 40021\nclick\nidle\nmenu 40018\nclick\n"
+            "idle\nmenu 40017\nclick\n");
+  Process p = RunVrt({"--headless", "--input", dir.path() + "/in.txt", "--audio-out",
+                      dir.path() + "/mix.wav", dir.path()});
+  ASSERT_EQ(p.exitCode, 0) << p.err;
+  MixFile mix(dir.Read("mix.wav"));
+  // The track; CD off, then on, which plays it again; sound off refuses the
+  // first effect, sound on lets the second play.
+  const size_t first = mix.FirstLoud(0, 100);
+  const size_t off = mix.FirstQuiet(first, 200, 100);
+  const size_t again = mix.FirstLoud(off, 100);
+  EXPECT_NEAR(mix.Hz(first, off), 600.0, 10.0);
+  EXPECT_NEAR(static_cast<double>(again - first), 35280.0, 300.0);
+  const size_t quiet = mix.FirstQuiet(again, 200, 100);
+  EXPECT_NEAR(mix.Hz(again, quiet), 600.0, 10.0);
+  const size_t effect = mix.FirstLoud(quiet, 100);
+  ASSERT_LT(effect, mix.Frames());
+  EXPECT_NEAR(mix.Hz(effect, mix.FirstQuiet(effect, 200, 100)), 1500.0, 20.0);
+  EXPECT_NEAR(static_cast<double>(effect - again), 44100.0, 300.0);
+}
+
 TEST(StopCommands, StopEndsTheMusicButNotTheChannels) {
   GameDir dir;
   dir.Write("a.wav", ToneWav(440, 0.5, 8000));
@@ -588,6 +621,38 @@ TEST(SoundLibrary, VolumesAndTheVoiceLoweringGoThroughTheLibrary) {
   // -1000 hundredths of a decibel: a gain of 0.316.
   EXPECT_NEAR(r.mix.Peak(voice + 2000, voice + 40000), 16000 * 0.3162 + 100, 150);
   EXPECT_NEAR(r.mix.Peak(voice + 48000, voice + 60000), 16000, 100);
+}
+
+TEST(SoundLibrary, TakesAnArchivedSoundStoredAsItIs) {
+  // Without the Ogg decoder only the library can play Ogg: a stored entry
+  // goes to it; a compressed one stays with the engine, which needs oggdec.
+  struct Case {
+    bool packed;
+    bool vt2;
+    const char* error;
+  };
+  const Case cases[] = {
+      {false, false, ""}, {false, true, ""}, {true, false, "oggdec.dllがありません。"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.packed ? "packed" : "stored") + (c.vt2 ? " vt2" : " vta"));
+    GameDir dir;
+    dir.Write("rizir2.dll", "");
+    const std::string ogg = OggTone(600, 0.3);
+    if (c.vt2)
+      dir.Write("00.vt2", Vt2Archive({{"a.ogg", ogg}}));
+    else
+      dir.Write("arc.vta", VtaArchive({c.packed ? Packed("a.ogg", ogg) : Stored("a.ogg", ogg)}));
+    SoundRun r = PlayGame(dir, "dwave 1,\"a.ogg\"\nwait 500\nend\n", c.vt2 ? "" : "vta\n");
+    if (*c.error) {
+      EXPECT_NE(r.process.err.find(c.error), std::string::npos) << r.process.err;
+      continue;
+    }
+    ASSERT_EQ(r.process.exitCode, 0) << r.process.err;
+    const size_t start = r.mix.FirstLoud(0, 300);
+    const size_t end = r.mix.FirstQuiet(start, 200, 300);
+    EXPECT_NEAR(r.mix.Hz(start, end), 600.0, 10.0);
+    EXPECT_NEAR(static_cast<double>(end - start), 0.3 * 44100, 600.0);
+  }
 }
 
 }  // namespace

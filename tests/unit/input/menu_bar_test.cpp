@@ -85,9 +85,10 @@ class MenuBarTest : public ::testing::Test {
 };
 
 TEST_F(MenuBarTest, EveryCommandIsInTheStandardMenuAndOnlyDialogsWithoutASubsystemAreDisabled) {
-  const std::vector<uint32_t> working = {40001, 40002, 40003, 40004, 40005, 40006, 40007, 40008,
-                                         40014, 40015, 40016, 40019, 40025, 40026, 40028};
-  const std::vector<uint32_t> waiting = {40017, 40018, 40020, 40021, 40022, 40024, 40030, 40031};
+  const std::vector<uint32_t> working = {40001, 40002, 40003, 40004, 40005, 40006, 40007,
+                                         40008, 40014, 40015, 40016, 40017, 40018, 40019,
+                                         40021, 40022, 40025, 40026, 40028};
+  const std::vector<uint32_t> waiting = {40020, 40024, 40030, 40031};
   for (uint32_t id : working) {
     ASSERT_NE(platform.Entry(id), nullptr) << id;
     EXPECT_TRUE(platform.Entry(id)->enabled) << id;

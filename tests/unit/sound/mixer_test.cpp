@@ -57,6 +57,58 @@ TEST(Mixer, ASoundPlaysOnceThenEndsOrLoops) {
   for (int16_t s : out) EXPECT_EQ(s, 0);
 }
 
+TEST(Mixer, ALoopRepeatsFromItsLoopStart) {
+  // Frames 0-49 are 100, 50-99 are 200; the loop goes back to frame 50.
+  auto sound = std::make_shared<PcmSound>();
+  for (int i = 0; i < 100; ++i) {
+    const int16_t v = i < 50 ? 100 : 200;
+    sound->samples.insert(sound->samples.end(), {v, v});
+  }
+  Mixer m;
+  m.SetSound(5, sound);
+  m.SetLoopStart(5, 50);
+  m.Start(5, true);
+  const std::vector<int16_t> out = MixFrames(m, 300);
+  for (size_t f = 0; f < 300; ++f) ASSERT_EQ(out[2 * f], f < 50 ? 100 : 200) << f;
+  // A new sound loops from its start again.
+  m.SetSound(5, Flat(10, 7, 7));
+  m.Start(5, true);
+  for (int16_t v : MixFrames(m, 30)) ASSERT_EQ(v, 7);
+}
+
+TEST(Mixer, AFadeFollowsEvenDecibelStepsAndMayStopTheSound) {
+  struct Case {
+    int32_t from, to;
+    bool stop;
+  };
+  const Case cases[] = {{0, -10000, true}, {-2500, 0, false}, {-1000, -3000, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    Mixer m;
+    m.SetSound(7, Flat(100000, 10000, 10000));
+    m.Start(7, false);
+    m.Fade(7, c.from, c.to, 6400, c.stop);
+    const std::vector<int16_t> out = MixFrames(m, 8000);
+    // Halfway the level is the one of the middle volume in hundredths of a
+    // decibel; at the end the last volume holds.
+    EXPECT_NEAR(out[0], 10000 * GainOfMillibels(c.from), 60);
+    EXPECT_NEAR(out[2 * 3200], 10000 * GainOfMillibels((c.from + c.to) / 2), 60);
+    EXPECT_NEAR(out[2 * 6399], 10000 * GainOfMillibels(c.to), 60);
+    EXPECT_EQ(m.Playing(7), !c.stop);
+    if (c.stop)
+      EXPECT_EQ(out[2 * 7000], 0);
+    else
+      EXPECT_NEAR(out[2 * 7000], 10000 * GainOfMillibels(c.to), 2);
+    // A gain set meanwhile ends the fade.
+    if (!c.stop) {
+      m.Fade(7, c.from, c.to, 100000, false);
+      m.SetGain(7, 1.0f);
+      const std::vector<int16_t> after = MixFrames(m, 200);
+      EXPECT_EQ(after[2 * 199], 10000);
+    }
+  }
+}
+
 TEST(Mixer, VoicesAddUpAndClipTo16Bits) {
   Mixer m;
   m.SetSound(0, Flat(10, 30000, -30000));
@@ -101,9 +153,10 @@ TEST(Mixer, MillibelsToGain) {
   const struct {
     int32_t millibels;
     float gain;
-  } cases[] = {{0, 1.0f}, {-10000, 0.0f}, {-12000, 0.0f}, {-2000, 0.1f}, {-600, 0.501187f},
-               {-1250, 0.237137f}};
-  for (const auto& c : cases) EXPECT_NEAR(GainOfMillibels(c.millibels), c.gain, 1e-5) << c.millibels;
+  } cases[] = {{0, 1.0f},     {-10000, 0.0f},    {-12000, 0.0f},
+               {-2000, 0.1f}, {-600, 0.501187f}, {-1250, 0.237137f}};
+  for (const auto& c : cases)
+    EXPECT_NEAR(GainOfMillibels(c.millibels), c.gain, 1e-5) << c.millibels;
 }
 
 // A stream of `frames` frames counting up from 1 on both sides.
