@@ -9,7 +9,10 @@ namespace vrt {
 
 struct Engine;
 struct SubsystemOwners;
+struct Surface;
 class CommandTable;
+class SaveStream;
+enum class SaveGroup;
 
 // Every command row of the graphics subsystem.
 void AddGraphicsCommands(CommandTable& table);
@@ -37,6 +40,18 @@ void StartGraphicsCycle(Engine& e);
 // cleared, the hidden ranges back to none, the background black and named
 // "black", nothing dirty.
 void ResetGraphicsSession(Engine& e);
+
+// The background from a name as the scene records it (black, white,
+// #RRGGBB, else an image tag); the standing images stay.
+void SetBackgroundByName(Engine& e, const std::string& name);
+
+// A save's graphics items (the groups this part owns), written or read.
+void SerializeGraphics(Engine& e, SaveStream& s, SaveGroup group);
+// After a load: the background, standing images, sprites and rotating
+// sprites built again from their names and tags, with their saved cells
+// and transparency; "*bgcpy" takes the saved screen picture (black
+// without one).
+void RestoreGraphicsAfterLoad(Engine& e, const Surface* savedScreen);
 
 // The "bg", "stand", "sprite" and "sprite2" lines of the state dump.
 void DumpGraphicsState(const Engine& e, std::string& out);

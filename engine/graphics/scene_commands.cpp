@@ -50,6 +50,23 @@ bool IsLetter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+// A background named by text: black, white (any case), #RRGGBB, else an
+// image tag.
+BackgroundArg ArgOfText(const std::string& text) {
+  BackgroundArg a;
+  const std::string lower = AsciiLower(text);
+  if (lower == "black" || lower == "white") {
+    a.colour = lower == "black" ? 0x000000 : 0xFFFFFF;
+    a.name = lower == "black" ? "#000000" : "#FFFFFF";
+    return a;
+  }
+  a.name = text;
+  if (text.size() > 1 && text[0] == '#')
+    a.colour = ParseHexColour(std::string_view(text).substr(1));
+  if (!a.colour) a.tag = text;
+  return a;
+}
+
 BackgroundArg ReadBackgroundArg(Engine& e) {
   BackgroundArg a;
   const char c = SkipBlanks(e);
@@ -68,18 +85,7 @@ BackgroundArg ReadBackgroundArg(Engine& e) {
     }
     e.script.scriptPos = from;  // a string expression after all
   }
-  const std::string text = EvalString(e);
-  const std::string lower = AsciiLower(text);
-  if (lower == "black" || lower == "white") {
-    a.colour = lower == "black" ? 0x000000 : 0xFFFFFF;
-    a.name = lower == "black" ? "#000000" : "#FFFFFF";
-    return a;
-  }
-  a.name = text;
-  if (text.size() > 1 && text[0] == '#')
-    a.colour = ParseHexColour(std::string_view(text).substr(1));
-  if (!a.colour) a.tag = text;
-  return a;
+  return ArgOfText(EvalString(e));
 }
 
 void FillColour(Surface& s, int32_t rgb) {
@@ -109,9 +115,9 @@ void LoadBackgroundImage(Engine& e, const std::string& tag) {
   g.background = std::move(centred);
 }
 
-void SetBackground(Engine& e, const BackgroundArg& a) {
+// The background's picture and name.
+void SetBackgroundPicture(Engine& e, const BackgroundArg& a) {
   GraphicsState& g = e.graphics;
-  HideTextWindow(e);
   if (a.colour) {
     const SceneSettings& s = g.scene;
     const bool area = s.bgOffsetX != -1 && s.bgAreaWidth > 0 && s.bgAreaHeight > 0;
@@ -123,6 +129,12 @@ void SetBackground(Engine& e, const BackgroundArg& a) {
     LoadBackgroundImage(e, a.tag);
   }
   g.backgroundName = a.name;
+}
+
+void SetBackground(Engine& e, const BackgroundArg& a) {
+  GraphicsState& g = e.graphics;
+  HideTextWindow(e);
+  SetBackgroundPicture(e, a);
   for (StandingImage& s : g.standing) {
     s.tag.clear();
     s.image = SpriteImage{};
@@ -279,6 +291,12 @@ constexpr CommandRow kRows[] = {
 };
 
 }  // namespace
+
+void SetBackgroundByName(Engine& e, const std::string& name) {
+  SetBackgroundPicture(e, ArgOfText(name));
+  // The name stays as recorded ("black" written as a word, say).
+  e.graphics.backgroundName = name;
+}
 
 void AddSceneCommands(CommandTable& table) {
   table.Add(kRows);

@@ -41,6 +41,7 @@ CommandTable BuildCommandTable() {
   AddButtonCommands(table);
   table.Add(DialogCommands());
   AddSoundCommands(table);
+  table.Add(SaveCommands());
   return table;
 }
 

@@ -5,6 +5,7 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "host/host.h"
+#include "host/save_game.h"
 #include "input/traps.h"
 #include "platform/encoding.h"
 #include "script/call_stack.h"
@@ -21,6 +22,20 @@ namespace {
 // How many statements run between two platform heartbeats.
 constexpr unsigned kHeartbeatEvery = 4096;
 
+// The text window's page holds no text yet.
+bool PageEmpty(const Engine& e) {
+  return e.text.pen.column == 0 && e.text.pen.line == 0;
+}
+
+// A save point where display text begins: on a page that holds no text
+// yet, whether or not save points are on (the state is written at once,
+// since the text then changes what is shown).
+void TextSavePoint(Engine& e) {
+  if (!PageEmpty(e)) return;
+  TakeSavePoint(e);
+  WriteSavePoint(e);
+}
+
 // Calls the pre-text subroutine: the current statement is shown after it
 // returns.
 void CallPretext(Engine& e) {
@@ -35,6 +50,7 @@ void CallPretext(Engine& e) {
 void RunTag(Engine& e) {
   ScriptState& s = e.script;
   const char* t = s.program.scriptText.data();
+  if (e.storage.savePointsOn) TakeSavePoint(e);
   ClearPendingPage(e);
   if (t[s.scriptPos + 1] == '[') ++s.scriptPos;
   int end = s.scriptPos + 1;
@@ -58,6 +74,7 @@ void RunHalfWidthLine(Engine& e, bool definePass) {
     line += t[pos++];
   if (line.size() % 2 != 0) line += ' ';
   if (t[pos] == '@' || t[pos] == '\\') line += t[pos++];
+  TextSavePoint(e);
   s.scriptPos = pos;
   ClearPendingPage(e);
   PrintText(e, line);
@@ -70,6 +87,7 @@ void RunDisplayText(Engine& e, bool definePass) {
     const std::string& t = s.program.scriptText;
     bool lineStart = pos == 0 || t[pos - 1] == '\n' || t[pos - 1] == '\r';
     if (lineStart) {
+      if (!definePass && e.storage.savePointsOn && PageEmpty(e)) TakeSavePoint(e);
       s.session.tagString.clear();
       CallPretext(e);
       return;
@@ -77,6 +95,7 @@ void RunDisplayText(Engine& e, bool definePass) {
   }
   if (definePass) Fail(e, "定義ブロックエラー", "*defineブロックには、表示文はおけません。");
   s.session.pretextDone = false;
+  TextSavePoint(e);
   ClearPendingPage(e);
   std::string segment = PrepareDisplayLine(e);
   PrintText(e, segment);
@@ -136,6 +155,13 @@ void RunStatement(Engine& e, bool definePass) {
     return;
   }
   ReadToken(e, e.script.reader.token);
+  // A save point before every command while they are on; while they are
+  // off, the last one is written down before the command can change the
+  // state it holds.
+  if (e.storage.savePointsOn)
+    TakeSavePoint(e);
+  else
+    WriteSavePoint(e);
   DispatchCommand(e, e.script.reader.token, definePass);
   if (e.host.debugWindowOpen && e.platform.DebugStepChecked())
     e.platform.MessageBox("ステップ実行", "ステップ実行中", BoxButtons::Ok, BoxIcon::None, false);
@@ -175,8 +201,10 @@ void RunInterpreter(Engine& e, bool definePass) {
 void DispatchCommand(Engine& e, std::string_view name, bool definePass) {
   ScriptState& s = e.script;
   ++e.host.commandsRun;
-  if (e.host.debugWindowOpen) TraceCommand(e, name);
-  else if (e.host.debugLogOn) DebugLogCommand(e, name);
+  if (e.host.debugWindowOpen)
+    TraceCommand(e, name);
+  else if (e.host.debugLogOn)
+    DebugLogCommand(e, name);
 
   std::string_view builtin = name;
   if (!name.empty() && name[0] == '_') {

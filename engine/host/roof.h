@@ -17,6 +17,8 @@ CommandTable BuildCommandTable();
 
 // The debug facilities' commands.
 std::span<const CommandRow> DebugCommands();
+// The save and load commands.
+std::span<const CommandRow> SaveCommands();
 
 // The window procedure: every message the pumps take.
 void WindowProc(Engine& e, const Message& m);

@@ -11,6 +11,7 @@
 #include "core/file_names.h"
 #include "extension/running_engine.h"
 #include "host/host.h"
+#include "host/save_game.h"
 #include "platform/encoding.h"
 #include "platform/os.h"
 #include "script/csv_file.h"
@@ -27,6 +28,15 @@ void ReportStop(const PlatformStop& stop) { std::fprintf(stderr, "vrt: %s\n", st
 // run while the box is shown (the time limit, a signal): its exit code wins.
 int EndWithErrorBox(Engine& e, const std::string& captionSjis, const std::string& textSjis) {
   e.instanceLock.reset();
+  if (e.host.errorSaveOn) {
+    // The game as it stood at its last save point goes to slot 999; a save
+    // that fails in turn does not keep the box from showing.
+    e.host.errorSaveOn = false;
+    try {
+      SaveGame(e, 999);
+    } catch (const ScriptError&) {
+    }
+  }
   StopAllSound(e);
   int exitCode = 0;
   try {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -55,6 +56,9 @@ struct LocalTime {
   int year, month, day, hour, minute, second;
 };
 LocalTime NowLocal();
+// The local time a file was last modified, or nothing when it cannot be
+// asked.
+std::optional<LocalTime> FileModifiedLocal(const std::string& path);
 
 // Shared libraries (dlopen). Handles are never closed: libraries stay loaded
 // until the process ends.

@@ -265,6 +265,15 @@ LocalTime NowLocal() {
           local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
+std::optional<LocalTime> FileModifiedLocal(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return std::nullopt;
+  tm local{};
+  if (localtime_r(&st.st_mtime, &local) == nullptr) return std::nullopt;
+  return LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                   local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
 void* OpenLibrary(const std::string& path) {
   if (path.empty()) return nullptr;
   // dlopen searches the system folders for a bare name; games name libraries

@@ -15,6 +15,8 @@ namespace vrt {
 struct Engine;
 struct SubsystemOwners;
 class CommandTable;
+class SaveStream;
+enum class SaveGroup;
 
 void AddSoundCommands(CommandTable& table);
 std::unique_ptr<SubsystemOwners> MakeSoundOwners(Engine& e);
@@ -61,6 +63,15 @@ bool RunVoiceCommand(Engine& e, std::string_view word);
 // The state dump's lines of the sounds playing now:
 // sound <path> <channel> "<file>" <loop> <volume>.
 void DumpSoundState(Engine& e, std::string& out);
+
+// A save's sound items (the groups this part owns), written or read.
+void SerializeSound(Engine& e, SaveStream& s, SaveGroup group);
+// Before a load: every sound stops at once (CD, MIDI, wave device, BGM,
+// loopbgm, all channels) and the library BGM goes back to channel 199.
+void StopSoundForLoad(Engine& e);
+// After a load: the saved music starts again: the CD track, the MIDI file,
+// a looping wave sound, the BGM (with its loop point) and the loopbgm pair.
+void RestoreSoundAfterLoad(Engine& e);
 
 // The mixer side of our builds of the sound library, which reach it through
 // the program's exports: the library's 200 channels, separate from the

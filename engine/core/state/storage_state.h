@@ -1,6 +1,7 @@
 // The storage subsystem's part of the engine state.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -16,9 +17,26 @@ struct NameLog {
   std::unordered_set<std::string> index;
 };
 
+// The save-point snapshot: the first section of a save file (and, once a
+// save has appended it, the second). A save point only notes its script
+// position; the state is written into the snapshot when it is next needed
+// (a save, or a command that runs while save points are off), before
+// anything can have changed it.
+inline constexpr size_t kSnapshotBytes = 204800;
+struct SaveSnapshot {
+  std::string bytes;      // holds at most kSnapshotBytes
+  bool tail = false;      // the second section has been appended
+  bool pending = false;   // a save point waits to be written into bytes
+  bool taken = false;     // there is a save point at all
+  int position = 0;       // the script offset of the save point
+};
+
 struct StorageState {
   NameLog fileLog;
   NameLog labelLog;
+  SaveSnapshot snapshot;
+  bool savePointsOn = true;  // saveon / saveoff
+  std::string saveFolder;    // savedir; empty: the working folder
 };
 
 }  // namespace vrt
