@@ -149,6 +149,21 @@ void BM_InterpreterLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_InterpreterLoop)->Unit(benchmark::kMillisecond);
 
+// The same loop with save points off: what taking one before every command
+// costs.
+void BM_InterpreterLoopSaveOff(benchmark::State& state) {
+  RunLoop(state,
+          "*define\ngame\n*start\n"
+          "saveoff\n"
+          "*loop\n"
+          "add %1,%0\n"
+          "if %1 > 100 sub %1,100\n"
+          "inc %0\n"
+          "if %0 < 100000 goto *loop\n"
+          "end\n");
+}
+BENCHMARK(BM_InterpreterLoopSaveOff)->Unit(benchmark::kMillisecond);
+
 void BM_InterpreterForGosub(benchmark::State& state) {
   RunLoop(state,
           "*define\ngame\n*start\n"

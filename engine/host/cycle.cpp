@@ -19,6 +19,7 @@
 #include "script/script.h"
 #include "script/script_files.h"
 #include "sound/sound.h"
+#include "storage/persistent.h"
 
 namespace vrt {
 namespace {
@@ -68,7 +69,7 @@ void RunCycle(Engine& e) {
     e.platform.MoveMainWindow(left, top, e.host.screenWidth, e.host.screenHeight);
   }
   StartGraphicsCycle(e);
-  ClearLocalVariables(e);
+  LoadGlobals(e);
   StartMenuCycle(e);
   e.host.stopRequest = 0;
   BuildLabelTable(e);

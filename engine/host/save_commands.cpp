@@ -14,6 +14,7 @@
 #include "host/save_game.h"
 #include "platform/os.h"
 #include "script/readers.h"
+#include "storage/persistent.h"
 
 namespace vrt {
 namespace {
@@ -28,9 +29,7 @@ int NumVarArg(Engine& e, std::string_view caption, std::string_view wrongUtf8) {
 
 // The existing file of a slot, or nothing.
 std::optional<std::string> SlotFile(Engine& e, int32_t slot) {
-  const std::string& folder = e.storage.saveFolder;
-  const std::string name = "save" + std::to_string(slot) + ".dat";
-  auto path = e.files.Resolve(folder.empty() ? name : folder + "\\" + name);
+  auto path = e.files.Resolve(SaveFileName(e, "save" + std::to_string(slot) + ".dat"));
   if (!path || !FileExists(*path)) return std::nullopt;
   return path;
 }
@@ -132,6 +131,11 @@ void cmd_savedir(Engine& e) {
   }
 }
 
+// globalon: gloval.sav is written from now on.
+void cmd_globalon(Engine& e) {
+  e.storage.globalsOn = true;
+}
+
 // errorsave: a fatal error first saves the game in slot 999.
 void cmd_errorsave(Engine& e) {
   e.host.errorSaveOn = true;
@@ -139,6 +143,7 @@ void cmd_errorsave(Engine& e) {
 
 constexpr CommandRow kRows[] = {
     {"errorsave", Avail::DefineOnly, cmd_errorsave},
+    {"globalon", Avail::DefineOnly, cmd_globalon},
     {"savegame", Avail::RunOnly, cmd_savegame},
     {"savegame2", Avail::RunOnly, cmd_savegame2},
     {"loadgame", Avail::RunOnly, cmd_loadgame},

@@ -21,6 +21,7 @@
 #include "script/script.h"
 #include "script/script_files.h"
 #include "sound/sound.h"
+#include "storage/persistent.h"
 #include "storage/save_items.h"
 #include "storage/save_stream.h"
 #include "text/text.h"
@@ -89,10 +90,8 @@ void SerializeState(Engine& e, SaveStream& s) {
   }
 }
 
-// "save%d.dat" and the like, in the save folder when one is set.
 std::string SaveName(const Engine& e, const std::string& file) {
-  const std::string& folder = e.storage.saveFolder;
-  return folder.empty() ? file : folder + "\\" + file;
+  return SaveFileName(e, file);
 }
 
 std::string SlotName(int32_t slot, const char* extension) {

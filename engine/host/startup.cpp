@@ -16,6 +16,7 @@
 #include "platform/os.h"
 #include "script/csv_file.h"
 #include "sound/sound.h"
+#include "storage/persistent.h"
 
 namespace vrt {
 namespace {
@@ -114,6 +115,12 @@ int RunProcessUnguarded(Platform& platform, const RunOptions& options) {
 }  // namespace
 
 void DestroyMainWindow(Engine& e) {
+  // The globals as they are at the end; a write that fails must not keep
+  // the window from going.
+  try {
+    SaveGlobals(e);
+  } catch (const ScriptError&) {
+  }
   CloseCsv(e);
   CloseDebugLog(e);
   e.instanceLock.reset();

@@ -8,6 +8,7 @@
 #include "input/keys.h"
 #include "input/wait_cursor.h"
 #include "sound/sound.h"
+#include "storage/persistent.h"
 #include "text/lookback.h"
 
 namespace vrt {
@@ -35,6 +36,7 @@ int64_t AutoModeMs(const InputState& in) {
 // characters still queued are dropped, and the click flags cleared.
 void StartClickWait(Engine& e) {
   InputState& in = e.input;
+  SaveGlobals(e);
   in.waitInterrupted = false;
   PumpMessage(e);
   e.platform.RemoveMessages(msg::kLButtonUp);

@@ -9,6 +9,7 @@
 #include "input/keys.h"
 #include "input/waits.h"
 #include "sound/sound.h"
+#include "storage/persistent.h"
 #include "text/lookback.h"
 #include "text/text_log.h"
 #include "text/text_owners.h"
@@ -229,6 +230,7 @@ bool ChoiceLoop::RightClickEnds() {
 
 int ChoiceLoop::Run() {
   InputState& in = e_.input;
+  SaveGlobals(e_);
   PlayChoiceSound(e_, look_.sounds.open);
   DrawAll();
   e_.platform.RemoveMessages(msg::kLButtonUp);

@@ -216,5 +216,45 @@ TEST(SaveLoad, ErrorsaveLeavesSlot999BeforeTheErrorBox) {
   }
 }
 
+TEST(GlobalVariables, ComeBackFromGlovalSavInTheNextCycleAndTheNextRun) {
+  GameDir dir;
+  // The first cycle sets globals, waits (which writes them), changes one
+  // more and resets; the second cycle reads what the wait wrote.
+  dir.Write("0.txt", Utf8ToSjis(Game("if %301 == 1 goto *second\n"
+                                     "mov %300,7:mov %301,1:mov %10,3:mov $300,\"kept\"\nclick\n"
+                                     "mov %300,8\ndefinereset\n"
+                                     "*second\nmov %11,%300\nend\n",
+                                     "globalon\n")));
+  GameRun r = RunGame(dir, "idle\nclick\n");
+  ASSERT_EQ(r.Error(), "no error");
+  EXPECT_EQ(r.Num(11), 7);
+  EXPECT_EQ(r.Num(10), 0);
+  EXPECT_EQ(r.Str(300), "kept");
+  ASSERT_TRUE(dir.Exists("gloval.sav"));
+  // A new run reads them at its start.
+  dir.Write("0.txt", Utf8ToSjis(Game("mov %12,%300\nend\n")));
+  GameRun next = RunGame(dir);
+  EXPECT_EQ(next.Num(12), 7);
+  EXPECT_EQ(next.Num(301), 1);
+}
+
+TEST(GlobalVariables, WithoutGlobalonNothingIsWrittenAndADamagedFileIsNotTaken) {
+  GameDir dir;
+  dir.Write("0.txt", Utf8ToSjis(Game("mov %300,7\nclick\nend\n")));
+  ASSERT_EQ(RunGame(dir, "idle\nclick\n").Error(), "no error");
+  EXPECT_FALSE(dir.Exists("gloval.sav"));
+  // A file cut short: the globals start cleared, and the author is told.
+  dir.Write("0.txt", Utf8ToSjis(Game("mov %300,7\nclick\nend\n", "globalon\n")));
+  ASSERT_EQ(RunGame(dir, "idle\nclick\n").Error(), "no error");
+  const std::string whole = dir.Read("gloval.sav");
+  ASSERT_GT(whole.size(), 100u);
+  dir.Write("gloval.sav", whole.substr(0, 50));
+  dir.Write("0.txt", Utf8ToSjis(Game("mov %12,%300\nend\n")));
+  Process p = RunVrt({"--headless", "--state-on-exit", "s.txt", "--shots", dir.path(), dir.path()});
+  EXPECT_EQ(p.exitCode, 0);
+  EXPECT_NE(p.err.find("gloval.sav is damaged"), std::string::npos) << p.err;
+  EXPECT_EQ(dir.Read("s.txt").find("%300 "), std::string::npos) << dir.Read("s.txt");
+}
+
 }  // namespace
 }  // namespace vrt::test

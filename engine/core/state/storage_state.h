@@ -36,6 +36,7 @@ struct StorageState {
   NameLog labelLog;
   SaveSnapshot snapshot;
   bool savePointsOn = true;  // saveon / saveoff
+  bool globalsOn = false;    // globalon: gloval.sav is written
   std::string saveFolder;    // savedir; empty: the working folder
 };
 

@@ -64,7 +64,9 @@ CountedRun RunCounting(const GameDir& dir, Platform& platform) {
 // presented once per engine cycle, not again by a reset that finds it black.
 // A script that resets in a loop must not build a frame on every turn (it
 // made a run with a time limit take hundreds of times longer than the same
-// loop without reset). %300 is a global variable: resets keep it.
+// loop without reset). %300 is a global variable: resets keep it; a new
+// cycle reads the globals from gloval.sav, so the cycles are counted in
+// files.
 TEST(EngineCycle, TheBlackScreenIsPresentedOncePerCycle) {
   struct Case {
     const char* body;
@@ -75,7 +77,9 @@ TEST(EngineCycle, TheBlackScreenIsPresentedOncePerCycle) {
       {"inc %300\nend\n", 1, 0, 1},
       {"inc %300\nif %300 < 1000 reset\nend\n", 1, 0, 1000},
       {"inc %300\nreset\n", 1, 3, -1, 600},  // until the time limit
-      {"inc %300\nif %300 < 3 definereset\nend\n", 3, 0, 3},
+      {"inc %300\nfileexist %1,\"c1\"\nif %1 == 0 filecreate \"c1\":definereset\n"
+       "fileexist %2,\"c2\"\nif %2 == 0 filecreate \"c2\":definereset\nend\n",
+       3, 0, 1},
   };
   for (const Case& c : cases) {
     GameDir dir;

@@ -478,9 +478,13 @@ TEST_F(ArchiveGame, CommandErrors) {
 TEST_F(ArchiveGame, DefineresetDoesNotPileUpRegistrations) {
   std::string arcs;
   for (int i = 0; i < 30; ++i) arcs += "arc \"a" + std::to_string(i) + ".arc|x.dll\"\n";
-  auto run = Play("inc %300\nif %300 < 3 definereset\nend\n", arcs);
+  // Three cycles, counted in files (a new cycle clears the globals when
+  // there is no gloval.sav).
+  auto run = Play("inc %10\nfileexist %1,\"c1\"\nif %1 == 0 filecreate \"c1\":definereset\n"
+                  "fileexist %2,\"c2\"\nif %2 == 0 filecreate \"c2\":definereset\nend\n",
+                  arcs);
   ASSERT_EQ(run.Error(), "no error");
-  EXPECT_EQ(run.Num(300), 3);
+  EXPECT_EQ(run.Num(2), 1);
   EXPECT_EQ(run.engine->resources.pluginArchives.size(), 30u);
 }
 
