@@ -1,8 +1,8 @@
 // Saving on a full scene: 1,000 loaded sprites, 256 rotating sprites, the
-// three standing images, a full text page, a 100-page log, every local
-// variable set. Writing the save point's snapshot (what a save point costs
-// once it is needed), a whole savegame with its screen picture (the
-// background a screen copy), and a loadgame back to a shown screen.
+// three standing images (100 distinct pictures among them), a full text page, a 100-page log, every
+// local variable set. Writing the save point's snapshot (what a save point costs once it is
+// needed), a whole savegame with its screen picture (the background a screen copy), and a loadgame
+// back to a shown screen.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -23,6 +23,11 @@ namespace vrt {
 namespace {
 
 constexpr int kPages = 100;
+constexpr int kPictures = 100;
+
+std::string Picture(int n) {
+  return "p" + std::to_string(n) + ".bmp";
+}
 
 struct FullScene {
   bench::TempGameDir dir{"vrt-save"};
@@ -31,8 +36,12 @@ struct FullScene {
   std::unique_ptr<Engine> engine;
 
   FullScene() {
-    const std::vector<uint8_t> bmp = EncodeBmp(bench::RandomSurface(64, 48, 1));
-    dir.Write("s.bmp", std::string(bmp.begin(), bmp.end()));
+    // 100 distinct pictures, each shown by ten sprites.
+    for (int i = 0; i < kPictures; ++i) {
+      const std::vector<uint8_t> bmp =
+          EncodeBmp(bench::RandomSurface(64, 48, static_cast<uint32_t>(i + 1)));
+      dir.Write(Picture(i), std::string(bmp.begin(), bmp.end()));
+    }
     // One line per statement the snapshot may point at.
     dir.Write("0.txt", "*define\ngame\n*start\nsavegame 1\nend\n");
     in = std::make_unique<bench::InDir>(dir.path());
@@ -46,19 +55,20 @@ struct FullScene {
     GraphicsState& g = e.graphics;
     for (int i = 0; i < kSpriteCount; ++i) {
       Sprite& s = g.sprites[static_cast<size_t>(i)];
-      s.tag = "s.bmp";
+      s.tag = Picture(i % kPictures);
       LoadImageJpegMode(e, s.image, s.tag);
       s.visible = 1;
       s.x = i % 600;
       s.y = i % 400;
     }
-    for (RotatingSprite& r : g.rotating) {
-      r.tag = "s.bmp";
+    for (size_t i = 0; i < g.rotating.size(); ++i) {
+      RotatingSprite& r = g.rotating[i];
+      r.tag = Picture(static_cast<int>(i) % kPictures);
       LoadImageJpegMode(e, r.image, r.tag);
       r.visible = 1;
     }
     for (StandingImage& st : g.standing) {
-      st.tag = "s.bmp";
+      st.tag = Picture(0);
       LoadImageJpegMode(e, st.image, st.tag);
     }
     // A screen-copy background: the save writes its picture.

@@ -3,6 +3,7 @@
 // built again from those names.
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 
 #include "core/engine.h"
 #include "graphics/graphics.h"
@@ -85,16 +86,32 @@ void SerializeRotating(Engine& e, SaveStream& s) {
   }
 }
 
-// Builds a saved picture again from its tag, then puts back the cell and
-// the transparency value it had.
-void Rebuild(Engine& e, SpriteImage& image, const std::string& tag) {
-  const int32_t cell = image.cell, alpha = image.alpha;
-  image = SpriteImage{};
-  if (tag.empty()) return;
-  LoadImageJpegMode(e, image, tag);
-  image.cell = std::clamp(cell, 0, std::max(image.cellCount - 1, 0));
-  image.alpha = alpha;
-}
+// Builds the saved pictures again from their tags, each distinct tag once
+// (sprites often share a picture), and puts back the cell and transparency
+// value each had.
+class Rebuilder {
+ public:
+  explicit Rebuilder(Engine& e) : e_(e) {}
+
+  void Rebuild(SpriteImage& image, const std::string& tag) {
+    const int32_t cell = image.cell, alpha = image.alpha;
+    image = SpriteImage{};
+    if (tag.empty()) return;
+    auto it = built_.find(tag);
+    if (it == built_.end()) {
+      SpriteImage fresh;
+      LoadImageJpegMode(e_, fresh, tag);
+      it = built_.emplace(tag, std::move(fresh)).first;
+    }
+    image = it->second;
+    image.cell = std::clamp(cell, 0, std::max(image.cellCount - 1, 0));
+    image.alpha = alpha;
+  }
+
+ private:
+  Engine& e_;
+  std::unordered_map<std::string, SpriteImage> built_;
+};
 
 }  // namespace
 
@@ -163,9 +180,10 @@ void RestoreGraphicsAfterLoad(Engine& e, const Surface* savedScreen) {
     SetBackgroundByName(e, name);
   }
   g.backgroundName = name;
-  for (StandingImage& st : g.standing) Rebuild(e, st.image, st.tag);
-  for (Sprite& sp : g.sprites) Rebuild(e, sp.image, sp.tag);
-  for (RotatingSprite& r : g.rotating) Rebuild(e, r.image, r.tag);
+  Rebuilder pictures(e);
+  for (StandingImage& st : g.standing) pictures.Rebuild(st.image, st.tag);
+  for (Sprite& sp : g.sprites) pictures.Rebuild(sp.image, sp.tag);
+  for (RotatingSprite& r : g.rotating) pictures.Rebuild(r.image, r.tag);
   MarkScreenDirty(e);
 }
 

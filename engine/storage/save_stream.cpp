@@ -8,6 +8,7 @@ namespace vrt {
 SaveStream SaveStream::Writer(std::string& buffer, size_t limit) {
   SaveStream s;
   buffer.clear();
+  buffer.reserve(limit);
   s.out_ = &buffer;
   s.limit_ = limit;
   return s;
@@ -37,11 +38,13 @@ void SaveStream::Write(const void* bytes, size_t count) {
 
 void SaveStream::Int(int32_t& value) {
   if (Writing()) {
+    if (overflow_ || out_->size() + 4 > limit_) {
+      overflow_ = true;
+      return;
+    }
+    // Byte by byte: four appends in place cost less than a copy call.
     const auto v = static_cast<uint32_t>(value);
-    const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                                static_cast<unsigned char>(v >> 16),
-                                static_cast<unsigned char>(v >> 24)};
-    Write(b, 4);
+    for (int shift = 0; shift < 32; shift += 8) out_->push_back(static_cast<char>(v >> shift));
     return;
   }
   uint32_t v = 0;
