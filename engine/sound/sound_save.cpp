@@ -72,15 +72,8 @@ void SerializeSound(Engine& e, SaveStream& s, SaveGroup group) {
 }
 
 void StopSoundForLoad(Engine& e) {
-  SoundState& s = e.sound;
-  s.cdLoop = s.midiLoop = s.waveLoop = false;
-  CdStop(e);
-  StopMidi(e);
-  StopWave(e);
-  StopBgm(e, false);
-  for (int ch = 0; ch < kSoundChannels; ++ch) StopChannel(e, ch);
-  s.loopBgmState = 0;
-  s.bgmChannel = kLoopChannel;
+  StopAllSound(e);
+  e.sound.bgmChannel = kLoopChannel;
 }
 
 void RestoreSoundAfterLoad(Engine& e) {

@@ -10,21 +10,12 @@
 // replay_main.cpp as vrt_fuzz_replay, which runs a corpus through it.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "core/engine.h"
-#include "core/errors.h"
-#include "host/host.h"
-#include "platform/platform.h"
+#include "game_fuzz.h"
 
 namespace {
-namespace fs = std::filesystem;
 
 // The headless clock is virtual: the definition section runs first, then
 // the window's first showing sleeps 500 ms and the game sleeps 5 ms before
@@ -61,80 +52,18 @@ bool NamesHarmfulCommand(std::string_view input) {
   return false;
 }
 
-// One temporary game folder for the whole process, emptied before every run
-// (the debug log appends to its file) and removed at exit.
-class GameFolder {
- public:
-  GameFolder() {
-    std::string templ = (fs::temp_directory_path() / "vrt-fuzz-XXXXXX").string();
-    if (!mkdtemp(templ.data())) std::abort();
-    path_ = templ;
-  }
-  ~GameFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  GameFolder(const GameFolder&) = delete;
-  GameFolder& operator=(const GameFolder&) = delete;
-
-  // Leaves the script as the folder's only file.
-  void Prepare(std::string_view script) const {
-    for (const auto& entry : fs::directory_iterator(path_)) fs::remove_all(entry.path());
-    std::ofstream(path_ / "0.txt", std::ios::binary)
-        .write(script.data(), static_cast<std::streamsize>(script.size()));
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-// Runs the game in the current working folder, as the tests' RunGame does:
-// no scripted input, the time limit above; the three ways a run ends are
-// caught, everything else escapes to the fuzzer.
-void RunGameHere() {
-  vrt::PlatformOptions options;
-  options.maxMs = kMaxVirtualMs;
-  std::unique_ptr<vrt::Platform> platform = vrt::MakeHeadlessPlatform(options);
-  vrt::Engine engine(*platform);
-  try {
-    vrt::CreateMainWindow(engine);
-    vrt::RunEngine(engine);
-  } catch (const vrt::ScriptError&) {
-  } catch (const vrt::EngineExit&) {
-  } catch (const vrt::PlatformStop&) {
-  }
-}
-
 }  // namespace
 
-// libFuzzer writes a crashing or hanging input to "./" unless told where,
-// which during a run is the game folder, emptied by the next run or removed
-// at exit: without an -artifact_prefix the folder the fuzzer was started in
-// is named explicitly. (The replay program does not call this.)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  static std::vector<char*> args;
-  static std::string prefix = "-artifact_prefix=" + fs::current_path().string() + "/";
-  for (int i = 1; i < *argc; ++i)
-    if (std::string_view((*argv)[i]).starts_with("-artifact_prefix=")) return 0;
-  args.assign(*argv, *argv + *argc);
-  args.insert(args.begin() + 1, prefix.data());
-  args.push_back(nullptr);
-  *argc += 1;
-  *argv = args.data();
+  vrt::fuzz::KeepArtifactsInStartFolder(argc, argv);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   if (NamesHarmfulCommand(input)) return 0;
-  static const GameFolder folder;
-  folder.Prepare(input);
-  // The fuzzer writes its findings relative to the working folder: enter the
-  // game folder only for the run.
-  const fs::path previous = fs::current_path();
-  fs::current_path(folder.path());
-  RunGameHere();
-  fs::current_path(previous);
+  static const vrt::fuzz::GameFolder folder("vrt-fuzz");
+  folder.Prepare({{"0.txt", input}});
+  vrt::fuzz::RunGameIn(folder, kMaxVirtualMs);
   return 0;
 }
