@@ -17,6 +17,7 @@
 #include "graphics/text_image.h"
 #include "platform/encoding.h"
 #include "resources/archives.h"
+#include "storage/name_log.h"
 
 namespace vrt {
 namespace {
@@ -200,6 +201,7 @@ std::string JpegModeTag(std::string tag) {
 }  // namespace
 
 ImageFileResult LoadImageFile(Engine& e, SpriteImage& record, std::string_view name) {
+  LogAdd(e.storage.fileLog, name);
   if (const auto path = e.files.Resolve(name); path && FileExists(*path)) {
     LoadByExtension(e, record, name, *path);
     return ImageFileResult::Found;

@@ -13,6 +13,7 @@
 #include "script/script_files.h"
 #include "sound/sound.h"
 #include "storage/name_log.h"
+#include "storage/persistent.h"
 #include "text/text_log.h"
 #include "text/text_window.h"
 
@@ -189,6 +190,14 @@ void RunInterpreter(Engine& e, bool definePass) {
       h.resetRequest = 0;
     }
     CheckTraps(e);
+    if (e.storage.readMarksOn) {
+      // Skipping only what was read before stops at a statement never run.
+      const int pos = e.script.scriptPos;
+      e.storage.statementRead = IsRead(e, pos);
+      if (e.input.skipMode && e.input.readSkipOnly && !e.storage.statementRead)
+        e.input.skipMode = false;
+      MarkRead(e, pos);
+    }
     if (++h.heartbeatCounter >= kHeartbeatEvery) {
       h.heartbeatCounter = 0;
       e.platform.Heartbeat();

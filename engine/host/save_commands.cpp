@@ -12,6 +12,7 @@
 #include "core/file_names.h"
 #include "host/roof.h"
 #include "host/save_game.h"
+#include "input/menu_bar.h"
 #include "platform/os.h"
 #include "script/readers.h"
 #include "storage/persistent.h"
@@ -136,6 +137,26 @@ void cmd_globalon(Engine& e) {
   e.storage.globalsOn = true;
 }
 
+void cmd_filelog(Engine& e) {
+  EnableFileLog(e);
+}
+
+void cmd_labellog(Engine& e) {
+  EnableLabelLog(e);
+}
+
+void cmd_kidokuskip(Engine& e) {
+  EnableReadMarks(e);
+}
+
+// kidokumode n: skip mode stops at text not read before (as the menu's
+// 既読のみ), or not.
+void cmd_kidokumode(Engine& e) {
+  const bool on = EvalNumber(e) != 0;
+  e.input.readSkipOnly = on;
+  CheckMenuAlternative(e, on ? menu::kReadSkipOn : menu::kReadSkipOff);
+}
+
 // errorsave: a fatal error first saves the game in slot 999.
 void cmd_errorsave(Engine& e) {
   e.host.errorSaveOn = true;
@@ -144,6 +165,10 @@ void cmd_errorsave(Engine& e) {
 constexpr CommandRow kRows[] = {
     {"errorsave", Avail::DefineOnly, cmd_errorsave},
     {"globalon", Avail::DefineOnly, cmd_globalon},
+    {"filelog", Avail::DefineOnly, cmd_filelog},
+    {"labellog", Avail::DefineOnly, cmd_labellog},
+    {"kidokuskip", Avail::DefineOnly, cmd_kidokuskip},
+    {"kidokumode", Avail::Both, cmd_kidokumode},
     {"savegame", Avail::RunOnly, cmd_savegame},
     {"savegame2", Avail::RunOnly, cmd_savegame2},
     {"loadgame", Avail::RunOnly, cmd_loadgame},

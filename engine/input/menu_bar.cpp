@@ -276,8 +276,9 @@ void RunMenuCommand(Engine& e, uint32_t id) {
       ShowVersion(e);
       break;
     case menu::kSkip:
-      // Read marks come with the save data; until then every line counts
-      // as read, so skipping is never refused.
+      // Skipping only what was read is refused in a statement run for the
+      // first time.
+      if (in.readSkipOnly && e.storage.readMarksOn && !e.storage.statementRead) break;
       in.skipMode = true;
       break;
     case menu::kClickPage:

@@ -14,8 +14,8 @@ std::string NormaliseLogName(std::string_view name) {
 }
 
 void LogAdd(NameLog& log, std::string_view name) {
-  if (!log.enabled) return;
-  std::string n = NormaliseLogName(name);
+  if (!log.enabled || log.names.size() >= kMaxLogEntries) return;
+  std::string n = NormaliseLogName(name.substr(0, kMaxLogEntryBytes));
   if (log.index.insert(n).second) log.names.push_back(std::move(n));
 }
 

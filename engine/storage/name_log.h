@@ -10,6 +10,11 @@
 
 namespace vrt {
 
+// A log holds at most this many names of at most this many bytes; a name
+// past the limit is not recorded, a longer one is cut.
+inline constexpr size_t kMaxLogEntries = 10000;
+inline constexpr size_t kMaxLogEntryBytes = 511;
+
 std::string NormaliseLogName(std::string_view name);
 void LogAdd(NameLog& log, std::string_view name);
 bool LogHas(const NameLog& log, std::string_view name);

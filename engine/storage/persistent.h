@@ -1,5 +1,6 @@
-// The files that outlive a game: the global variables (gloval.sav), and
-// the save folder every save file lives in.
+// The files that outlive a game: the global variables (gloval.sav), the
+// read marks (kidoku.dat), the file and label logs (Vrtflog.dat,
+// Vrtllog.dat), and the save folder they all live in.
 #pragma once
 
 #include <string>
@@ -13,9 +14,9 @@ struct Engine;
 // when no folder is set.
 std::string SaveFileName(const Engine& e, std::string_view file);
 
-// At every wait for the player and when the window closes: with globalon,
-// the global variables (the border to 4095, number then string each) go to
-// gloval.sav.
+// At every wait for the player and when the window closes: the read marks
+// when in use; with globalon, the global variables (the border to 4095,
+// number then string each); the enabled logs.
 void SaveGlobals(Engine& e);
 
 // At every engine cycle: the local variables cleared; the global ones read
@@ -23,5 +24,18 @@ void SaveGlobals(Engine& e);
 // its last variable is said on standard error and the globals start
 // cleared.
 void LoadGlobals(Engine& e);
+
+// filelog / labellog: the log records from now on, starting from what its
+// file holds.
+void EnableFileLog(Engine& e);
+void EnableLabelLog(Engine& e);
+
+// kidokuskip: read marks for every script byte, cleared, then filled from
+// kidoku.dat when there is one.
+void EnableReadMarks(Engine& e);
+// Whether the script byte at `position` has been run before; MarkRead
+// marks it. Positions past the marks' array are never marked.
+bool IsRead(const Engine& e, int position);
+void MarkRead(Engine& e, int position);
 
 }  // namespace vrt

@@ -256,5 +256,49 @@ TEST(GlobalVariables, WithoutGlobalonNothingIsWrittenAndADamagedFileIsNotTaken) 
   EXPECT_EQ(dir.Read("s.txt").find("%300 "), std::string::npos) << dir.Read("s.txt");
 }
 
+TEST(PersistentFiles, TheLogsAndReadMarksOutliveTheRun) {
+  GameDir dir;
+  dir.Write("a.bmp", Bmp(4, 4, 1, 2, 3));
+  // The first run loads a picture and passes a label; the second finds
+  // both in the logs it reads back.
+  dir.Write("0.txt",
+            Utf8ToSjis(Game("lsp 1,\"a.bmp\",0,0\n*seen\nclick\nend\n", "filelog\nlabellog\n")));
+  ASSERT_EQ(RunGame(dir, "idle\nclick\n").Error(), "no error");
+  ASSERT_TRUE(dir.Exists("Vrtflog.dat"));
+  ASSERT_TRUE(dir.Exists("Vrtllog.dat"));
+  // Entries are scrambled: the name is not there as written.
+  EXPECT_EQ(dir.Read("Vrtflog.dat").find("A.BMP"), std::string::npos);
+  dir.Write("0.txt", Utf8ToSjis(Game("if fchk \"A.bmp\" mov %1,1\nif lchk \"*seen\" mov %2,1\n"
+                                     "if fchk \"b.bmp\" mov %3,1\nend\n",
+                                     "filelog\nlabellog\n")));
+  GameRun r = RunGame(dir);
+  ASSERT_EQ(r.Error(), "no error");
+  EXPECT_EQ(r.Num(1), 1);
+  EXPECT_EQ(r.Num(2), 1);
+  EXPECT_EQ(r.Num(3), 0);
+}
+
+TEST(PersistentFiles, SkippingReadTextStopsAtTextNeverRun) {
+  // The same script twice: the first run does not take the jump (its last
+  // click wait writes the marks), the second does. Skipping what was read goes through the lines
+  // both runs ran and stops at the label only the second reaches.
+  const std::string script = Game(
+      "click\nisskip %6\nfileexist %9,\"second\"\nif %9 == 1 goto *two\n"
+      "filecreate \"second\"\nclick\nend\n*two\nisskip %3\nend\n",
+      "kidokuskip\nkidokumode 1\n");
+  GameDir dir;
+  dir.Write("0.txt", Utf8ToSjis(script));
+  // First run: the click wait is new, so the menu's skip is refused.
+  GameRun first = RunGame(dir, "idle\nmenu 40006\nclick\nidle\nclick\n");
+  ASSERT_EQ(first.Error(), "no error");
+  EXPECT_EQ(first.Num(6), 0);
+  ASSERT_TRUE(dir.Exists("kidoku.dat"));
+  // Second run: the click wait was read, so skipping starts and passes it.
+  GameRun second = RunGame(dir, "idle\nmenu 40006\n");
+  ASSERT_EQ(second.Error(), "no error");
+  EXPECT_EQ(second.Num(6), 1);
+  EXPECT_EQ(second.Num(3), 0);
+}
+
 }  // namespace
 }  // namespace vrt::test

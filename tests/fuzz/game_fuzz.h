@@ -81,8 +81,7 @@ inline void RunGameIn(const GameFolder& folder, long long maxVirtualMs) {
 // not call it).
 inline void KeepArtifactsInStartFolder(int* argc, char*** argv) {
   static std::vector<char*> args;
-  static std::string prefix =
-      "-artifact_prefix=" + std::filesystem::current_path().string() + "/";
+  static std::string prefix = "-artifact_prefix=" + std::filesystem::current_path().string() + "/";
   for (int i = 1; i < *argc; ++i)
     if (std::string_view((*argv)[i]).starts_with("-artifact_prefix=")) return;
   args.assign(*argv, *argv + *argc);

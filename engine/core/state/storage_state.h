@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -37,6 +38,11 @@ struct StorageState {
   SaveSnapshot snapshot;
   bool savePointsOn = true;  // saveon / saveoff
   bool globalsOn = false;    // globalon: gloval.sav is written
+  // Read marks (kidokuskip): bit j of byte k marks script byte 8k + j as
+  // read; empty while they are not in use.
+  bool readMarksOn = false;
+  std::vector<uint8_t> readMarks;
+  bool statementRead = true;  // the statement running now was run before
   std::string saveFolder;    // savedir; empty: the working folder
 };
 
