@@ -26,14 +26,9 @@ if [ "${VRT_SKIP_SANITIZE:-0}" != 1 ]; then
   # libraries that are already unloaded at exit (so no suppression can name
   # them): those tests run without the leak check, all others with it.
   window_tests='SdlPlatformTest|SdlPresentTest|MenuStripTest|MenuWindowTest|OpensARealWindow|TimeLimitDuringTheErrorBox|PlatformConformance.*/Sdl|StopSignal[.]'
-  # LeakSanitizer's tracer (it stops the process's threads with ptrace at
-  # exit) now and then dies of a signal itself on a loaded machine, failing
-  # a test that passed; a test that fails is run once more, so such a crash
-  # does not fail the run while a real leak or fault, which fails again,
-  # still does.
   (cd build-asan &&
     ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/../tests/lsan.supp:print_suppressions=0" \
-      ctest --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:2 -E "$window_tests" &&
+      ctest --output-on-failure -j "$jobs" --timeout 300 -E "$window_tests" &&
     ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$jobs" --timeout 300 -R "$window_tests")
 fi
 
