@@ -51,7 +51,10 @@ typedef struct {
   int passes;
 } Pending;
 
-static _Thread_local Pending pending;
+/* Initial-exec: the block lives in the static TLS area the C library keeps
+ * for libraries loaded later, so the library needs no dynamic TLS entry
+ * (LeakSanitizer's scan of a dlopen'ed library's dynamic TLS crashes). */
+static _Thread_local Pending pending __attribute__((tls_model("initial-exec")));
 
 static void Drop(void) {
   if (pending.png != NULL) png_destroy_read_struct(&pending.png, &pending.info, NULL);
