@@ -228,6 +228,32 @@ void PanoramaWarp(Surface& s) {
   }
 }
 
+Surface StretchAveraged(const Surface& src, int width, int height) {
+  Surface out;
+  CreateSurface(out, width, height, 24);
+  const int sw = src.Width(), sh = src.Height();
+  if (!out.loaded || sw <= 0 || sh <= 0) return out;
+  for (int y = 0; y < height; ++y) {
+    const int y0 = static_cast<int>(int64_t{y} * sh / height);
+    const int y1 = std::max(y0 + 1, static_cast<int>(int64_t{y + 1} * sh / height));
+    for (int x = 0; x < width; ++x) {
+      const int x0 = static_cast<int>(int64_t{x} * sw / width);
+      const int x1 = std::max(x0 + 1, static_cast<int>(int64_t{x + 1} * sw / width));
+      std::array<int64_t, 3> sum{};
+      for (int sy = y0; sy < y1; ++sy)
+        for (int sx = x0; sx < x1; ++sx) {
+          const Bgr p = PixelAt(src, sx, sy);
+          for (int ch = 0; ch < 3; ++ch) sum[ch] += p[ch];
+        }
+      const int64_t n = int64_t{x1 - x0} * (y1 - y0);
+      SetPixel(out, x, y,
+               {static_cast<uint8_t>(sum[0] / n), static_cast<uint8_t>(sum[1] / n),
+                static_cast<uint8_t>(sum[2] / n)});
+    }
+  }
+  return out;
+}
+
 namespace {
 
 std::string StringArgument(Engine& e) {

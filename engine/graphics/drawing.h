@@ -67,5 +67,9 @@ Surface AlphaFromRenderings(const Surface& black, const Surface* white, bool tri
 std::string DifferenceReport(std::string_view sjisName, const Surface& s);
 Surface FontSheet(Engine& e, std::string_view sjisFace, int w, int h);
 void PanoramaWarp(Surface& s);
+// A 24-bit picture stretched to width x height as a half-tone stretch does:
+// each new pixel is the average of the source pixels it covers (at least
+// the one it falls on).
+Surface StretchAveraged(const Surface& src, int width, int height);
 
 }  // namespace vrt

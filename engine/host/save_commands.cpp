@@ -1,18 +1,24 @@
 // The save commands: saving and loading slots, what a slot's file tells
-// (its comment, its time, whether it exists), save points on and off, and
-// the save folder.
+// (its comment, its time, whether it exists), save points on and off, the
+// save folder, the persistent files' switches and the screenshots.
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/commands.h"
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/file_names.h"
+#include "graphics/decoders.h"
+#include "graphics/drawing.h"
+#include "graphics/screen.h"
 #include "host/roof.h"
 #include "host/save_game.h"
 #include "input/menu_bar.h"
+#include "platform/encoding.h"
 #include "platform/os.h"
 #include "script/readers.h"
 #include "storage/persistent.h"
@@ -157,6 +163,36 @@ void cmd_kidokumode(Engine& e) {
   CheckMenuAlternative(e, on ? menu::kReadSkipOn : menu::kReadSkipOff);
 }
 
+// getscreenshot w, h: what the window shows, stretched to w x h.
+void cmd_getscreenshot(Engine& e) {
+  const int32_t width = EvalNumber(e);
+  ExpectComma(e);
+  const int32_t height = EvalNumber(e);
+  Surface screen;
+  CaptureWindow(e, screen);
+  e.storage.screenshot = StretchAveraged(screen, width, height);
+}
+
+// savescreenshot / savescreenshot2 file: the captured picture as a bitmap
+// file; the first form discards it afterwards.
+template <bool Keep>
+void cmd_savescreenshot(Engine& e) {
+  const std::string name = EvalString(e);
+  Surface& shot = e.storage.screenshot;
+  if (shot.loaded) {
+    const std::vector<uint8_t> bmp = EncodeBmp(shot);
+    if (!WriteFileAtomic(e.files.PathForWrite(name),
+                         std::string_view(reinterpret_cast<const char*>(bmp.data()), bmp.size())))
+      std::fprintf(stderr, "vrt: cannot write %s\n", SjisToUtf8(name).c_str());
+    e.files.Invalidate();
+  }
+  if (!Keep) shot = Surface{};
+}
+
+void cmd_deletescreenshot(Engine& e) {
+  e.storage.screenshot = Surface{};
+}
+
 // errorsave: a fatal error first saves the game in slot 999.
 void cmd_errorsave(Engine& e) {
   e.host.errorSaveOn = true;
@@ -170,6 +206,10 @@ constexpr CommandRow kRows[] = {
     {"kidokuskip", Avail::DefineOnly, cmd_kidokuskip},
     {"kidokumode", Avail::Both, cmd_kidokumode},
     {"savegame", Avail::RunOnly, cmd_savegame},
+    {"getscreenshot", Avail::RunOnly, cmd_getscreenshot},
+    {"savescreenshot", Avail::RunOnly, cmd_savescreenshot<false>},
+    {"savescreenshot2", Avail::RunOnly, cmd_savescreenshot<true>},
+    {"deletescreenshot", Avail::RunOnly, cmd_deletescreenshot},
     {"savegame2", Avail::RunOnly, cmd_savegame2},
     {"loadgame", Avail::RunOnly, cmd_loadgame},
     {"getsavestr", Avail::Both, cmd_getsavestr},

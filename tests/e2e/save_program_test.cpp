@@ -300,5 +300,39 @@ TEST(PersistentFiles, SkippingReadTextStopsAtTextNeverRun) {
   EXPECT_EQ(second.Num(3), 0);
 }
 
+TEST(Screenshots, CapturedStretchedByAveragingAndSaved) {
+  GameDir dir;
+  // The screen: the left half red, the right half blue.
+  Surface half;
+  CreateSurface(half, 640, 480, 24);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) half.Row(y)[3 * x + (x < 320 ? 2 : 0)] = 255;
+  const std::vector<uint8_t> bmp = EncodeBmp(half);
+  dir.Write("half.bmp", std::string(bmp.begin(), bmp.end()));
+  dir.Write("0.txt",
+            Utf8ToSjis(
+                Game("bg \"half.bmp\",1\ngetscreenshot 2,1\nsavescreenshot2 \"two.bmp\"\n"
+                     "savescreenshot \"again.bmp\"\nsavescreenshot \"none.bmp\"\n"
+                     "getscreenshot 1,1\nsavescreenshot \"one.bmp\"\n"
+                     "getscreenshot 64,48\ndeletescreenshot\nsavescreenshot \"gone.bmp\"\nend\n")));
+  ASSERT_EQ(RunGame(dir).Error(), "no error");
+  auto pixel = [&dir](const std::string& file, int x) {
+    Surface s;
+    const std::string bytes = dir.Read(file);
+    EXPECT_TRUE(DecodeBmp({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, s))
+        << file;
+    const uint8_t* p = s.Row(0) + 3 * x;
+    return std::to_string(p[2]) + "," + std::to_string(p[1]) + "," + std::to_string(p[0]);
+  };
+  EXPECT_EQ(pixel("two.bmp", 0), "255,0,0");
+  EXPECT_EQ(pixel("two.bmp", 1), "0,0,255");
+  // Kept by savescreenshot2, then discarded by savescreenshot.
+  EXPECT_TRUE(dir.Exists("again.bmp"));
+  EXPECT_FALSE(dir.Exists("none.bmp"));
+  // One pixel averages the whole screen.
+  EXPECT_EQ(pixel("one.bmp", 0), "127,0,127");
+  EXPECT_FALSE(dir.Exists("gone.bmp"));
+}
+
 }  // namespace
 }  // namespace vrt::test

@@ -7,6 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/surface.h"
+
 namespace vrt {
 
 // The file log and the label log: names of loaded image files and of passed
@@ -43,6 +45,7 @@ struct StorageState {
   bool readMarksOn = false;
   std::vector<uint8_t> readMarks;
   bool statementRead = true;  // the statement running now was run before
+  Surface screenshot;  // getscreenshot's picture until it is saved or deleted
   std::string saveFolder;    // savedir; empty: the working folder
 };
 
